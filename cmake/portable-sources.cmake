@@ -1,0 +1,11 @@
+# The portable core, relative to the repository root: the same files are built natively and
+# into the stub.
+set(FERNHOLD_PORTABLE_SOURCES
+  core/reader.cpp
+  core/language.cpp
+  core/steps.cpp
+  package/loader.cpp
+  package/names.cpp
+  package/text_filter.cpp
+  cursors/decoders.cpp
+)

@@ -1,0 +1,80 @@
+// The pages' dialog templates live in one compressed resource, "DIALOGS", which is inflated
+// once at start; pages are then opened from memory by name.
+#include "core/wizard.h"
+#include "core/language.h"
+#include "core/reader.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <zlib.h>
+
+struct DialogTemplates {
+    unsigned char *bytes;
+    unsigned int length;
+};
+
+static DialogTemplates Templates;
+
+bool InflateDialogTemplates()
+{
+    HRSRC resource = FindResourceA(NULL, "DIALOGS", MAKEINTRESOURCEA(10));
+    HGLOBAL loaded = resource ? LoadResource(NULL, resource) : 0;
+    const unsigned char *stored = loaded ? (const unsigned char *)LockResource(loaded) : 0;
+    if (!stored)
+        return false;
+    ByteSpan span = {stored, (unsigned int)SizeofResource(NULL, resource)};
+    ReadOffset offset = 0;
+    unsigned int size;
+    if (!ReadUint32(&span, &offset, &size))
+        return false;
+    Templates.bytes = (unsigned char *)malloc(size ? size : 1);
+    if (!Templates.bytes)
+        return false;
+    uLongf produced = size;
+    if (uncompress(Templates.bytes, &produced, stored + 4, span.length - 4) != Z_OK) {
+        ReleaseDialogTemplates();
+        return false;
+    }
+    Templates.length = (unsigned int)produced;
+    return true;
+}
+
+void ReleaseDialogTemplates()
+{
+    free(Templates.bytes);
+    Templates.bytes = 0;
+    Templates.length = 0;
+}
+
+const DLGTEMPLATE *FindDialogTemplate(const char *name)
+{
+    ByteSpan span = {Templates.bytes, Templates.length};
+    ReadOffset offset = 0;
+    unsigned int count;
+    if (!ReadUint32(&span, &offset, &count))
+        return 0;
+    for (unsigned int i = 0; i < count; i++) {
+        const char *entryName = (const char *)span.bytes + offset;
+        unsigned int left = BytesLeft(&span, offset), nameLength = 0;
+        while (nameLength < left && entryName[nameLength])
+            nameLength++;
+        unsigned int size;
+        if (!MoveReadOffset(&span, &offset, (nameLength + 4) & ~3u, MOVE_ADVANCE) ||
+            !ReadUint32(&span, &offset, &size))
+            return 0;
+        const unsigned char *dialog = TakeBytes(&span, &offset, size);
+        if (!dialog || !MoveReadOffset(&span, &offset, (4 - size % 4) % 4, MOVE_ADVANCE))
+            return 0;
+        if (lstrcmpiA(entryName, name) == 0)
+            return (const DLGTEMPLATE *)dialog;
+    }
+    return 0;
+}
+
+INT_PTR ShowPage(const char *templateName, DLGPROC procedure)
+{
+    const DLGTEMPLATE *dialog = FindDialogTemplate(LocalizedTemplateName(templateName));
+    if (!dialog)
+        return -1;
+    return DialogBoxIndirectParamA(Instance, dialog, HostWindow, procedure, 0);
+}

@@ -1,0 +1,32 @@
+// The host window, the wizard's steps and what every page shares with the core.
+#ifndef CORE_WIZARD_H
+#define CORE_WIZARD_H
+
+#include <windows.h>
+
+#include "core/steps.h"
+
+extern HINSTANCE Instance;
+extern HWND HostWindow;
+extern HFONT SmallFont;
+extern HFONT HeadingFont;
+extern HFONT BannerTitleFont;
+
+// Dialog templates are kept compressed in the executable and inflated once at start.
+bool InflateDialogTemplates();
+void ReleaseDialogTemplates();
+const DLGTEMPLATE *FindDialogTemplate(const char *name);
+
+// Opens the page of a template name (before its language suffix) as a modal dialog.
+INT_PTR ShowPage(const char *templateName, DLGPROC procedure);
+
+// Dialog procedures of the pages.
+INT_PTR CALLBACK WelcomePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK InformationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AgreementPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK FolderPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CopyPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DonePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ErrorPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+#endif

@@ -1,0 +1,65 @@
+// The loaded installation package and its cursor entries.
+#ifndef PACKAGE_PACKAGE_H
+#define PACKAGE_PACKAGE_H
+
+#include "package/format.h"
+#include "cursors/preview.h"
+
+struct CursorEntry {
+    char name[ENTRY_NAME_SIZE]; // a safe file name stem, NUL-terminated
+    int animated;               // 1 when the file starts with "RIFF"
+    unsigned char *fileBytes;   // owned, fileSize bytes
+    unsigned int fileSize;
+    PreviewImage *images;       // owned, never empty for a listed entry
+    CursorEntry *next;
+};
+
+struct InstallPackage {
+    char *title;
+    char *subtitle;
+    char *author;
+    char *website;
+    char *aboutText;
+    char *informationText;
+    char *agreementText;
+    unsigned int totalSize;
+    CursorEntry *entries;
+    int entryCount;
+    unsigned char *block;       // the decompressed block, held until shutdown
+    unsigned int blockLength;   // bytes the stream actually produced
+};
+
+enum { DESTINATION_FOLDER_SIZE = 260 };
+
+extern InstallPackage Package;
+extern char DestinationFolder[DESTINATION_FOLDER_SIZE];
+
+// Inflates a packed block (4-byte U, then one zlib stream). Returns a buffer of U + 10 bytes
+// and the number of bytes produced, or null. The packed block stays the caller's.
+unsigned char *DecompressPackage(const unsigned char *packed, unsigned int packedSize,
+                                 unsigned int *producedLength);
+
+// Reads texts, total size and entries from a decompressed block into *package, taking
+// ownership of block. False (with nothing kept, block freed) when a header field runs
+// past the produced bytes or memory runs out.
+bool ParsePackageBlock(unsigned char *block, unsigned int length, InstallPackage *package);
+
+// Builds the kept entries from the entry list at start..end of a block.
+CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length);
+
+void ReleaseCursorEntry(CursorEntry *entry);
+void ReleaseEntryList(CursorEntry *head);
+
+// Frees everything the package owns and clears it.
+void ReleasePackage(InstallPackage *package);
+
+// Composes "<personal>\<cursor folder>\<title>" into out (DESTINATION_FOLDER_SIZE bytes).
+// An empty personal folder means "C:\My Documents". The title is made safe as a folder
+// name first; when the whole path does not fit, the title is cut to fit.
+void ComposeDefaultFolder(const char *personalFolder, const char *cursorFolderName,
+                          const char *title, char *out);
+
+// Win32 side: reads the package from the program's own file.
+bool LoadPackage(void *instance);
+
+#endif

@@ -1,0 +1,107 @@
+#include "pages/chrome.h"
+#include "core/wizard.h"
+#include "package/package.h"
+
+void FormatPageCaption(HWND page)
+{
+    char format[128];
+    char caption[256];
+    GetWindowTextA(page, format, sizeof format);
+    // wsprintfA writes up to 1,024 characters whatever the buffer: cut the title so that
+    // the caption always fits its 256 bytes.
+    char title[256];
+    int room = (int)sizeof caption - lstrlenA(format) + 2; // the "%s" makes way for it
+    if (room > (int)sizeof title)
+        room = sizeof title;
+    lstrcpynA(title, Package.title, room);
+    wsprintfA(caption, format, title);
+    SetWindowTextA(page, caption);
+}
+
+void CenterOnWorkArea(HWND page)
+{
+    RECT window;
+    GetWindowRect(page, &window);
+    int width = window.right - window.left;
+    int height = window.bottom - window.top;
+    RECT area;
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, sizeof area, &area, 0)) {
+        area.left = 0;
+        area.top = 0;
+        area.right = GetSystemMetrics(SM_CXSCREEN);
+        area.bottom = GetSystemMetrics(SM_CYSCREEN);
+    }
+    int x = area.left + ((area.right - area.left) - width) / 2;
+    if (x < area.left)
+        x = area.left;
+    else if (x + width > area.right)
+        x = area.right - width;
+    int y = area.top + ((area.bottom - area.top) - height) / 2;
+    if (y < area.top)
+        y = area.top;
+    else if (y + height > area.bottom)
+        y = area.bottom - height;
+    SetWindowPos(page, NULL, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+}
+
+static void FillWithColor(HDC dc, const RECT *rect, COLORREF color)
+{
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, rect, brush);
+    DeleteObject(brush);
+}
+
+bool PaintPageBanner(HWND page, HDC dc)
+{
+    HWND bannerLine = GetDlgItem(page, IDC_BANNER_LINE);
+    if (!bannerLine || !GetDlgItem(page, IDC_BUTTON_LINE))
+        return false;
+    RECT banner;
+    GetWindowRect(bannerLine, &banner);
+    ScreenToClient(page, (POINT *)&banner.left);
+    ScreenToClient(page, (POINT *)&banner.right);
+    banner.top = 0;
+    FillWithColor(dc, &banner, RGB(255, 255, 255));
+
+    RECT body;
+    GetClientRect(page, &body);
+    body.top = banner.bottom - 1;
+    FillWithColor(dc, &body, GetSysColor(COLOR_BTNFACE));
+
+    SetBkMode(dc, TRANSPARENT);
+    COLORREF oldColor = SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    HGDIOBJ oldFont = SelectObject(dc, BannerTitleFont);
+    RECT text;
+    GetClientRect(page, &text);
+    text.left += 15;
+    text.top += 5;
+    text.right -= 70;
+    text.bottom = text.top + 32;
+    DrawTextA(dc, Package.title, -1, &text, DT_NOPREFIX);
+    SelectObject(dc, HeadingFont);
+    OffsetRect(&text, 1, 27);
+    DrawTextA(dc, Package.subtitle, -1, &text, DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+    SetTextColor(dc, oldColor);
+    return true;
+}
+
+void BeginPageOpening(HWND page)
+{
+    ShowWindow(page, SW_HIDE);
+    FormatPageCaption(page);
+    CenterOnWorkArea(page);
+    SendDlgItemMessageA(page, IDC_HEADING, WM_SETFONT, (WPARAM)HeadingFont, 0);
+}
+
+INT_PTR EndPageOpening(HWND page, bool setsOwnFocus)
+{
+    ShowWindow(page, SW_SHOW);
+    return setsOwnFocus ? FALSE : TRUE;
+}
+
+INT_PTR ErasePageBackground(HWND page, WPARAM wParam)
+{
+    // FALSE leaves the erase to the dialog manager's default, as for a page without lines.
+    return PaintPageBanner(page, (HDC)wParam) ? TRUE : FALSE;
+}

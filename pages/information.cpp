@@ -1,0 +1,23 @@
+// The information page. Showing the package's information text is still to come.
+#include "core/wizard.h"
+#include "pages/chrome.h"
+
+
+INT_PTR CALLBACK InformationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        BeginPageOpening(page);
+        return EndPageOpening(page, false);
+    case WM_ERASEBKGND:
+        return ErasePageBackground(page, wParam);
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK: EndDialog(page, RESULT_NEXT); return TRUE;
+        case IDCANCEL: EndDialog(page, RESULT_CANCEL); return TRUE;
+        case RESULT_BACK: EndDialog(page, RESULT_BACK); return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}

@@ -1,0 +1,195 @@
+// Moves the dialog templates of a compiled resource file (.res) into one zlib-compressed
+// RCDATA resource, "DIALOGS", and writes the remaining resources with it to a new .res.
+// The installer inflates that resource at start and opens its pages from memory: stored
+// plainly, the templates of every page in seven languages would fill most of the room the
+// installer has before its package.
+//
+// Inflated layout: uint32 count, then per template: the name in ASCII with its NUL, zero
+// padding to a multiple of 4, uint32 size, the template bytes, zero padding to 4.
+//
+// usage: packres IN.res OUT.res
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct Resource {
+    Bytes header;  // the whole header as stored, from DataSize to Characteristics
+    Bytes data;
+    bool isDialog = false;
+    std::string name;  // ASCII name of a dialog
+};
+
+uint32_t Get32(const Bytes &b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+uint16_t Get16(const Bytes &b, size_t at)
+{
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
+
+void Put32(Bytes &b, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b.push_back((unsigned char)(v >> (8 * i)));
+}
+
+void Put16(Bytes &b, uint16_t v)
+{
+    b.push_back((unsigned char)v);
+    b.push_back((unsigned char)(v >> 8));
+}
+
+void PadTo4(Bytes &b)
+{
+    while (b.size() % 4)
+        b.push_back(0);
+}
+
+[[noreturn]] void Fail(const std::string &why)
+{
+    std::cerr << "packres: " << why << "\n";
+    std::exit(1);
+}
+
+// Reads a type or name field at `at`: either 0xFFFF and an ordinal, or a UTF-16 string.
+size_t ReadNameField(const Bytes &b, size_t at, size_t end, int *ordinal, std::string *text)
+{
+    if (at + 4 > end)
+        Fail("truncated resource header");
+    if (Get16(b, at) == 0xFFFF) {
+        *ordinal = Get16(b, at + 2);
+        return at + 4;
+    }
+    *ordinal = -1;
+    for (;;) {
+        if (at + 2 > end)
+            Fail("unterminated resource name");
+        uint16_t c = Get16(b, at);
+        at += 2;
+        if (!c)
+            return at;
+        if (c > 0x7f)
+            Fail("dialog names must be ASCII");
+        text->push_back(char(c));
+    }
+}
+
+std::vector<Resource> ReadResources(const Bytes &file)
+{
+    std::vector<Resource> resources;
+    size_t at = 0;
+    while (at + 8 <= file.size()) {
+        uint32_t dataSize = Get32(file, at), headerSize = Get32(file, at + 4);
+        size_t dataAt = at + headerSize;
+        if (headerSize < 8 || dataAt > file.size() || dataSize > file.size() - dataAt)
+            Fail("malformed .res file");
+        Resource r;
+        r.header.assign(file.begin() + at, file.begin() + dataAt);
+        r.data.assign(file.begin() + dataAt, file.begin() + dataAt + dataSize);
+        int type;
+        std::string typeName;
+        size_t next = ReadNameField(file, at + 8, dataAt, &type, &typeName);
+        int nameOrdinal;
+        ReadNameField(file, next, dataAt, &nameOrdinal, &r.name);
+        r.isDialog = type == 5;
+        if (r.isDialog && nameOrdinal >= 0)
+            Fail("dialog templates must have names");
+        resources.push_back(std::move(r));
+        at = (dataAt + dataSize + 3) & ~size_t(3);
+    }
+    return resources;
+}
+
+Bytes HeaderFor(const char *name, uint16_t type, uint16_t language, uint32_t dataSize)
+{
+    Bytes h;
+    Put32(h, dataSize);
+    Put32(h, 0);  // header size, set below
+    Put16(h, 0xFFFF);
+    Put16(h, type);
+    for (const char *p = name; *p; p++)
+        Put16(h, (unsigned char)*p);
+    Put16(h, 0);
+    PadTo4(h);
+    Put32(h, 0);       // data version
+    Put16(h, 0x0030);  // pure, moveable
+    Put16(h, language);
+    Put32(h, 0);
+    Put32(h, 0);
+    uint32_t size = uint32_t(h.size());
+    for (int i = 0; i < 4; i++)
+        h[4 + i] = (unsigned char)(size >> (8 * i));
+    return h;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3)
+        Fail("usage: packres IN.res OUT.res");
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in)
+        Fail(std::string(argv[1]) + ": cannot open");
+    Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Resource> resources = ReadResources(file);
+
+    Bytes plain;
+    uint32_t count = 0;
+    Put32(plain, 0);
+    for (const Resource &r : resources) {
+        if (!r.isDialog)
+            continue;
+        count++;
+        plain.insert(plain.end(), r.name.begin(), r.name.end());
+        plain.push_back(0);
+        PadTo4(plain);
+        Put32(plain, uint32_t(r.data.size()));
+        plain.insert(plain.end(), r.data.begin(), r.data.end());
+        PadTo4(plain);
+    }
+    for (int i = 0; i < 4; i++)
+        plain[i] = (unsigned char)(count >> (8 * i));
+
+    uLongf packedSize = compressBound(plain.size());
+    Bytes packed(packedSize);
+    if (compress2(packed.data(), &packedSize, plain.data(), plain.size(), 9) != Z_OK)
+        Fail("compression failed");
+    packed.resize(packedSize);
+    Bytes blob;
+    Put32(blob, uint32_t(plain.size()));
+    blob.insert(blob.end(), packed.begin(), packed.end());
+
+    Bytes out;
+    for (const Resource &r : resources) {
+        if (r.isDialog)
+            continue;
+        out.insert(out.end(), r.header.begin(), r.header.end());
+        out.insert(out.end(), r.data.begin(), r.data.end());
+        PadTo4(out);
+    }
+    Bytes header = HeaderFor("DIALOGS", 10, 0x0409, uint32_t(blob.size()));
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), blob.begin(), blob.end());
+    PadTo4(out);
+
+    std::ofstream o(argv[2], std::ios::binary);
+    o.write(reinterpret_cast<const char *>(out.data()), std::streamsize(out.size()));
+    if (!o)
+        Fail(std::string(argv[2]) + ": cannot write");
+    std::printf("packres: %u dialog templates, %zu bytes, stored in %zu\n", count, plain.size(),
+                blob.size());
+    return 0;
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a Debian 12 machine, as root.
+# Safe to run again: packages already present are skipped, and so is the zlib source.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps="$root/.deps"
+
+packages=(
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
+  wine wine32:i386
+  xvfb x11-utils imagemagick
+  cmake ninja-build g++ clang libclang-rt-14-dev
+  doctest-dev zlib1g-dev
+  dpkg-dev ca-certificates
+)
+
+missing=()
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+  missing=(update)
+fi
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing+=("$p")
+done
+
+# The stub's inflate is built from zlib's own sources, which come from Debian's source
+# packages: that needs a deb-src entry mirroring the machine's binary list.
+srclist=/etc/apt/sources.list.d/pointwright-src.sources
+if [ ! -f "$srclist" ]; then
+  base=$(ls /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v pointwright-src | head -n 1 || true)
+  if [ -n "$base" ]; then
+    sed -e 's/^Types:.*/Types: deb-src/' "$base" >"$srclist"
+  else
+    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${srclist%.sources}.list"
+    touch "$srclist"
+  fi
+  missing+=(update)
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  apt-get update -qq
+  pkgs=()
+  for p in "${missing[@]}"; do [ "$p" = update ] || pkgs+=("$p"); done
+  if [ ${#pkgs[@]} -gt 0 ]; then
+    apt-get install -y -qq --no-install-recommends "${pkgs[@]}" >/dev/null
+  fi
+fi
+
+if [ ! -f "$deps/zlib/inflate.c" ]; then
+  echo "setup: fetching zlib sources"
+  rm -rf "$deps/zlib" "$deps/zlib-download"
+  mkdir -p "$deps/zlib-download"
+  # A security mirror may list a newer source than it serves: try each listed version.
+  got=
+  for v in $(apt-cache showsrc zlib | sed -n 's/^Version: //p' | sort -ru); do
+    if (cd "$deps/zlib-download" && apt-get source --download-only -qq "zlib=$v" >/dev/null 2>&1); then
+      got=$v; break
+    fi
+    rm -f "$deps"/zlib-download/*
+  done
+  [ -n "$got" ] || { echo "setup: could not fetch zlib's source package" >&2; exit 1; }
+  tarball=$(ls "$deps"/zlib-download/zlib_*.orig.tar.* | head -n 1)
+  mkdir -p "$deps/zlib"
+  tar -xf "$tarball" -C "$deps/zlib" --strip-components=1
+  rm -rf "$deps/zlib-download"
+fi
+echo "setup: done"
