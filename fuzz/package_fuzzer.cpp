@@ -1,0 +1,37 @@
+// The whole load of a package from hostile bytes: the input is tried both as a packed block
+// (inflated first) and as an already decompressed block.
+#include "package/package.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static void ParseCopy(const unsigned char *data, unsigned int size)
+{
+    auto *block = static_cast<unsigned char *>(std::malloc(size + DECOMPRESSED_SPARE));
+    if (!block)
+        return;
+    if (size)
+        std::memcpy(block, data, size);
+    InstallPackage package;
+    if (ParsePackageBlock(block, size, &package))
+        ReleasePackage(&package);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
+{
+    if (size > (1u << 24))
+        return 0;
+    ParseCopy(data, static_cast<unsigned int>(size));
+    unsigned int length = 0;
+    // Keep the declared size sane for the fuzzer's memory limit; the loader itself refuses
+    // only sizes that cannot be allocated.
+    if (size >= 4 && data[3] == 0) {
+        unsigned char *block = DecompressPackage(data, static_cast<unsigned int>(size), &length);
+        if (block) {
+            InstallPackage package;
+            if (ParsePackageBlock(block, length, &package))
+                ReleasePackage(&package);
+        }
+    }
+    return 0;
+}

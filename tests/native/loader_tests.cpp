@@ -1,0 +1,295 @@
+#include "package/package.h"
+#include "package_bytes.h"
+
+#include <doctest/doctest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Parses a decompressed block the way the loader does after inflating it.
+struct Loaded {
+    bool ok = false;
+    InstallPackage package = {};
+
+    explicit Loaded(const Bytes &block)
+    {
+        auto *copy = static_cast<unsigned char *>(std::malloc(block.size() + DECOMPRESSED_SPARE));
+        if (!block.empty())
+            std::memcpy(copy, block.data(), block.size());
+        ok = ParsePackageBlock(copy, static_cast<unsigned int>(block.size()), &package);
+    }
+    ~Loaded() { ReleasePackage(&package); }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> result;
+        for (CursorEntry *e = package.entries; e; e = e->next)
+            result.push_back(e->name);
+        return result;
+    }
+};
+
+Bytes EntryList(int32_t count, const std::vector<std::pair<std::string, Bytes>> &entries)
+{
+    PackageBytes p;
+    p.u32(static_cast<uint32_t>(count));
+    for (const auto &[name, file] : entries)
+        p.entry(name, file);
+    return p.bytes;
+}
+
+Bytes Inflate(const Bytes &packed, unsigned int *length)
+{
+    unsigned char *block =
+        DecompressPackage(packed.data(), static_cast<unsigned int>(packed.size()), length);
+    if (!block)
+        return {};
+    Bytes result(block, block + *length);
+    std::free(block);
+    return result;
+}
+
+}  // namespace
+
+TEST_CASE("a well-formed package loads its texts, total size and entries in order")
+{
+    Bytes cur = TinyCursorFile();
+    Loaded loaded(DecompressedBlock(HeaderBlock("Ferns", "Info", "Licence"), 123456,
+                                    EntryList(3, {{"one", cur}, {"two", TinyAnimatedFile()}, {"three", cur}})));
+    REQUIRE(loaded.ok);
+    const InstallPackage &p = loaded.package;
+    CHECK(std::string(p.title) == "Ferns");
+    CHECK(std::string(p.subtitle) == "Subtitle");
+    CHECK(std::string(p.author) == "Author");
+    CHECK(std::string(p.website) == "https://example.org");
+    CHECK(std::string(p.aboutText) == "About");
+    CHECK(std::string(p.informationText) == "Info");
+    CHECK(std::string(p.agreementText) == "Licence");
+    CHECK(p.totalSize == 123456u);
+    CHECK(p.entryCount == 3);
+    CHECK(loaded.names() == std::vector<std::string>{"one", "two", "three"});
+    CHECK(p.entries->animated == 0);
+    CHECK(p.entries->next->animated == 1);
+    CHECK(p.entries->fileSize == cur.size());
+    CHECK(std::memcmp(p.entries->fileBytes, cur.data(), cur.size()) == 0);
+}
+
+TEST_CASE("an empty title becomes the default title")
+{
+    Loaded loaded(DecompressedBlock(HeaderBlock(""), 0, EntryList(0, {})));
+    REQUIRE(loaded.ok);
+    CHECK(std::string(loaded.package.title) == DEFAULT_PACKAGE_TITLE);
+}
+
+TEST_CASE("the entry list is found by the header size alone")
+{
+    Bytes header = HeaderBlock("T");
+    header.insert(header.end(), 17, 0xEE);  // bytes after the last text are skipped
+    Loaded loaded(DecompressedBlock(header, 0, EntryList(1, {{"a", TinyCursorFile()}})));
+    REQUIRE(loaded.ok);
+    CHECK(loaded.names() == std::vector<std::string>{"a"});
+}
+
+TEST_CASE("RIFF decides the animated flag, in exact letter case")
+{
+    Bytes lower = TinyAnimatedFile();
+    std::memcpy(lower.data(), "riff", 4);
+    Loaded loaded(DecompressedBlock(HeaderBlock("T"), 0,
+                                    EntryList(2, {{"upper", TinyAnimatedFile()}, {"lower", lower}})));
+    REQUIRE(loaded.package.entryCount == 2);
+    CHECK(loaded.package.entries->animated == 1);
+    CHECK(loaded.package.entries->next->animated == 0);
+}
+
+TEST_CASE("entry names: empty, 263 characters without NUL, stored NUL")
+{
+    std::string longest(ENTRY_NAME_MAX, 'n');
+    PackageBytes list;
+    list.u32(3).entry("", TinyCursorFile()).entry(longest, TinyCursorFile());
+    list.u32(6).raw(std::string("ab\0cd\0", 6)).u32(static_cast<uint32_t>(TinyCursorFile().size())).raw(TinyCursorFile());
+    Loaded loaded(DecompressedBlock(HeaderBlock("T"), 0, list.bytes));
+    REQUIRE(loaded.ok);
+    CHECK(loaded.names() == std::vector<std::string>{"", longest, "ab"});
+}
+
+TEST_CASE("entry counts of zero or below give an empty list")
+{
+    for (int32_t count : {0, -1, INT32_MIN}) {
+        CAPTURE(count);
+        Loaded loaded(DecompressedBlock(HeaderBlock("T"), 0, EntryList(count, {{"a", TinyCursorFile()}})));
+        REQUIRE(loaded.ok);
+        CHECK(loaded.package.entries == nullptr);
+        CHECK(loaded.package.entryCount == 0);
+    }
+}
+
+TEST_CASE("malformed entries end the list early, keeping what came before")
+{
+    Bytes cur = TinyCursorFile();
+    struct Case {
+        const char *what;
+        Bytes tail;
+        std::vector<std::string> kept;
+    };
+    PackageBytes nameTooLong, namePastEnd, filePastEnd, truncatedSize, shortFile;
+    nameTooLong.entry(std::string(ENTRY_NAME_MAX + 1, 'x'), cur).entry("after", cur);
+    namePastEnd.u32(1000).raw("abc");
+    filePastEnd.u32(1).raw("b").u32(static_cast<uint32_t>(cur.size() + 1)).raw(cur);
+    truncatedSize.u32(1).raw("b").raw("\x01\x02");
+    // Under four bytes there is nothing to decode: that entry alone is left out.
+    shortFile.entry("tiny", Bytes{'R', 'I', 'F'}).entry("after", cur);
+    const Case cases[] = {
+        {"K > 263", nameTooLong.bytes, {"first"}},
+        {"name past the end", namePastEnd.bytes, {"first"}},
+        {"file past the end", filePastEnd.bytes, {"first"}},
+        {"file size cut off", truncatedSize.bytes, {"first"}},
+        {"S < 4", shortFile.bytes, {"first", "after"}},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.what);
+        PackageBytes list;
+        list.u32(3).entry("first", cur).raw(c.tail);
+        Loaded loaded(DecompressedBlock(HeaderBlock("T"), 0, list.bytes));
+        REQUIRE(loaded.ok);
+        CHECK(loaded.names() == c.kept);
+        CHECK(loaded.package.entryCount == static_cast<int>(c.kept.size()));
+    }
+}
+
+TEST_CASE("header fields that run past the block fail the load")
+{
+    Bytes good = DecompressedBlock(HeaderBlock("Title", "Info", "Licence"), 0, EntryList(0, {}));
+    // Every cut inside the fixed part and the seven texts must fail cleanly.
+    size_t headerEnd = 8 + HeaderBlock("Title", "Info", "Licence").size();
+    for (size_t cut = 0; cut < headerEnd; cut++) {
+        CAPTURE(cut);
+        Loaded loaded(Bytes(good.begin(), good.begin() + static_cast<long>(cut)));
+        CHECK_FALSE(loaded.ok);
+        CHECK(loaded.package.title == nullptr);
+        CHECK(loaded.package.block == nullptr);
+    }
+    // A text length far past the end.
+    PackageBytes lying;
+    lying.u32(100).u32(0).u32(0xFFFFFFF0u).raw("x");
+    CHECK_FALSE(Loaded(lying.bytes).ok);
+}
+
+TEST_CASE("a text stored with L = 0 is the empty text; a header size past the end leaves no entries")
+{
+    PackageBytes header;
+    header.u32(0).raw(std::string(12, '\0'));
+    for (int i = 0; i < 6; i++)
+        header.text("x");
+    Loaded zeroTitle(DecompressedBlock(header.bytes, 0, EntryList(0, {})));
+    REQUIRE(zeroTitle.ok);
+    CHECK(std::string(zeroTitle.package.title) == DEFAULT_PACKAGE_TITLE);
+
+    Bytes block = DecompressedBlock(HeaderBlock("T"), 0, EntryList(1, {{"a", TinyCursorFile()}}));
+    block[0] = 0xFF;
+    block[1] = 0xFF;
+    block[2] = 0xFF;
+    block[3] = 0x7F;
+    Loaded farHeader(block);
+    REQUIRE(farHeader.ok);
+    CHECK(farHeader.package.entryCount == 0);
+}
+
+TEST_CASE("entry names from a hostile package are made safe file names")
+{
+    Bytes cur = TinyCursorFile();
+    Loaded loaded(DecompressedBlock(HeaderBlock("T"), 0,
+                                    EntryList(6, {{"..\\..\\evil", cur},
+                                                  {"C:/Windows/x", cur},
+                                                  {"..", cur},
+                                                  {"con", cur},
+                                                  {"LPT1.txt", cur},
+                                                  {"tab\there", cur}})));
+    CHECK(loaded.names() == std::vector<std::string>{".._.._evil", "C__Windows_x", "", "_con",
+                                                     "_LPT1.txt", "tab_here"});
+}
+
+TEST_CASE("decompressing the packed block")
+{
+    Bytes data = DecompressedBlock(HeaderBlock("T"), 0, EntryList(0, {}));
+    unsigned int length = 0;
+
+    SUBCASE("exact size")
+    {
+        CHECK(Inflate(PackedBlock(data, static_cast<uint32_t>(data.size())), &length) == data);
+    }
+    SUBCASE("a stream shorter than U is accepted; bytes after the stream are ignored")
+    {
+        Bytes packed = PackedBlock(data, static_cast<uint32_t>(data.size() + 50));
+        packed.insert(packed.end(), {1, 2, 3, 4});
+        CHECK(Inflate(packed, &length) == data);
+        CHECK(length == data.size());
+    }
+    SUBCASE("a stream longer than U fails")
+    {
+        CHECK(Inflate(PackedBlock(data, static_cast<uint32_t>(data.size() - 1)), &length).empty());
+    }
+    SUBCASE("one damaged byte fails (Adler-32)")
+    {
+        Bytes packed = PackedBlock(data, static_cast<uint32_t>(data.size()));
+        packed[packed.size() - 2] ^= 0x01;
+        CHECK(Inflate(packed, &length).empty());
+    }
+    SUBCASE("a truncated stream fails")
+    {
+        Bytes packed = PackedBlock(data, static_cast<uint32_t>(data.size()));
+        packed.resize(packed.size() - 3);
+        CHECK(Inflate(packed, &length).empty());
+    }
+    SUBCASE("P below 4 and a U that would wrap around fail")
+    {
+        const unsigned char three[3] = {1, 2, 3};
+        CHECK(DecompressPackage(three, 3, &length) == nullptr);
+        CHECK(Inflate(PackedBlock(data, 0xFFFFFFFFu), &length).empty());
+        CHECK(Inflate(PackedBlock(data, 0xFFFFFFF6u), &length).empty());
+    }
+}
+
+TEST_CASE("the default destination folder")
+{
+    char out[DESTINATION_FOLDER_SIZE];
+    struct Case {
+        const char *personal, *folder, *title, *expected;
+    };
+    const Case cases[] = {
+        {"", "My Cursors", DEFAULT_PACKAGE_TITLE,
+         "C:\\My Documents\\My Cursors\\Cursor Library Installation"},
+        {"D:\\", "My Cursors", "Ferns", "D:\\My Cursors\\Ferns"},
+        {"C:\\Users\\u\\Documents", "Mes Curseurs", "A/B\\C:D", "C:\\Users\\u\\Documents\\Mes Curseurs\\A_B_C_D"},
+        {"C:\\Docs", "My Cursors", "..", "C:\\Docs\\My Cursors\\Cursor Library Installation"},
+        {"C:\\Docs", "My Cursors", "Ferns. ", "C:\\Docs\\My Cursors\\Ferns"},
+        {"C:\\Docs", "My Cursors", "nul", "C:\\Docs\\My Cursors\\_nul"},
+        {"C:\\Docs", "My Cursors", "100% *cool*?", "C:\\Docs\\My Cursors\\100% _cool__"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.title);
+        ComposeDefaultFolder(c.personal, c.folder, c.title, out);
+        CHECK(std::string(out) == c.expected);
+    }
+}
+
+TEST_CASE("a default path too long for its buffer is cut inside the title, never past the buffer")
+{
+    char out[DESTINATION_FOLDER_SIZE + 8];
+    std::memset(out, 'Z', sizeof out);
+    std::string title(400, 't');
+    title[240] = ' ';
+    ComposeDefaultFolder("C:\\Docs", "My Cursors", title.c_str(), out);
+    std::string result(out);
+    CHECK(result.size() <= DESTINATION_FOLDER_SIZE - 1);
+    CHECK(result.rfind("C:\\Docs\\My Cursors\\ttt", 0) == 0);
+    CHECK(out[DESTINATION_FOLDER_SIZE] == 'Z');
+
+    // A personal folder that leaves no room for the title gives no default at all.
+    std::string personal = "C:\\" + std::string(250, 'p');
+    ComposeDefaultFolder(personal.c_str(), "My Cursors", "Ferns", out);
+    CHECK(std::string(out).empty());
+}
