@@ -58,9 +58,9 @@ const DLGTEMPLATE *FindDialogTemplate(const char *name)
         unsigned int left = BytesLeft(&span, offset), nameLength = 0;
         while (nameLength < left && entryName[nameLength])
             nameLength++;
-        unsigned int size;
+        unsigned int language, size;
         if (!MoveReadOffset(&span, &offset, (nameLength + 4) & ~3u, MOVE_ADVANCE) ||
-            !ReadUint32(&span, &offset, &size))
+            !ReadUint32(&span, &offset, &language) || !ReadUint32(&span, &offset, &size))
             return 0;
         const unsigned char *dialog = TakeBytes(&span, &offset, size);
         if (!dialog || !MoveReadOffset(&span, &offset, (4 - size % 4) % 4, MOVE_ADVANCE))

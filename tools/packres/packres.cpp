@@ -5,7 +5,8 @@
 // installer has before its package.
 //
 // Inflated layout: uint32 count, then per template: the name in ASCII with its NUL, zero
-// padding to a multiple of 4, uint32 size, the template bytes, zero padding to 4.
+// padding to a multiple of 4, uint32 language id, uint32 size, the template bytes, zero
+// padding to 4.
 //
 // usage: packres IN.res OUT.res
 #include <zlib.h>
@@ -27,6 +28,7 @@ struct Resource {
     Bytes data;
     bool isDialog = false;
     std::string name;  // ASCII name of a dialog
+    uint16_t language = 0;
 };
 
 uint32_t Get32(const Bytes &b, size_t at)
@@ -104,6 +106,7 @@ std::vector<Resource> ReadResources(const Bytes &file)
         int nameOrdinal;
         ReadNameField(file, next, dataAt, &nameOrdinal, &r.name);
         r.isDialog = type == 5;
+        r.language = Get16(file, dataAt - 10);  // LanguageId, before Version and Characteristics
         if (r.isDialog && nameOrdinal >= 0)
             Fail("dialog templates must have names");
         resources.push_back(std::move(r));
@@ -156,6 +159,7 @@ int main(int argc, char **argv)
         plain.insert(plain.end(), r.name.begin(), r.name.end());
         plain.push_back(0);
         PadTo4(plain);
+        Put32(plain, r.language);
         Put32(plain, uint32_t(r.data.size()));
         plain.insert(plain.end(), r.data.begin(), r.data.end());
         PadTo4(plain);
