@@ -89,43 +89,65 @@ void ReleasePackage(InstallPackage *package)
     package->totalSize = 0;
 }
 
+bool ReadHeaderTexts(const unsigned char *block, unsigned int length, char *texts[TEXT_COUNT],
+                     unsigned int *entryListOffset)
+{
+    ByteSpan span = {block, length};
+    ReadOffset offset = 0;
+    unsigned int headerSize;
+    bool ok = ReadUint32(&span, &offset, &headerSize) && MoveReadOffset(&span, &offset, 4, MOVE_ADVANCE);
+    for (int i = 0; i < TEXT_COUNT; i++)
+        texts[i] = 0;
+    for (int i = 0; i < TEXT_COUNT && ok; i++) {
+        texts[i] = ReadPackageText(&span, &offset, &ok);
+        if (ok && i == TEXT_TITLE)
+            ok = MoveReadOffset(&span, &offset, RESERVED_HEADER_BYTES, MOVE_ADVANCE);
+    }
+    if (!ok) {
+        for (int i = 0; i < TEXT_COUNT; i++)
+            FreeText(&texts[i]);
+        return false;
+    }
+    // The entry list is found by N alone; an N that points past the block leaves it empty.
+    ReadOffset listStart = 8;
+    if (!MoveReadOffset(&span, &listStart, headerSize, MOVE_ADVANCE))
+        listStart = length;
+    *entryListOffset = listStart;
+    return true;
+}
+
 bool ParsePackageBlock(unsigned char *block, unsigned int length, InstallPackage *package)
 {
     memset(package, 0, sizeof *package);
     package->block = block;
     package->blockLength = length;
-
-    ByteSpan span = {block, length};
-    ReadOffset offset = 0;
-    unsigned int headerSize;
-    bool ok = ReadUint32(&span, &offset, &headerSize) &&
-              ReadUint32(&span, &offset, &package->totalSize);
-    if (ok) {
-        char **texts[TEXT_COUNT] = {&package->title, &package->subtitle, &package->author,
-                                    &package->website, &package->aboutText,
-                                    &package->informationText, &package->agreementText};
-        for (int i = 0; i < TEXT_COUNT && ok; i++) {
-            *texts[i] = ReadPackageText(&span, &offset, &ok);
-            if (ok && i == TEXT_TITLE)
-                ok = MoveReadOffset(&span, &offset, RESERVED_HEADER_BYTES, MOVE_ADVANCE);
-            if (ok && (i == TEXT_INFORMATION || i == TEXT_AGREEMENT))
-                FilterLanguageText(*texts[i]);
-        }
-    }
-    if (ok && !package->title[0]) {
-        FreeText(&package->title);
-        package->title = DuplicateText(DEFAULT_PACKAGE_TITLE);
-        ok = package->title != 0;
-    }
-    if (!ok) {
+    char *texts[TEXT_COUNT];
+    unsigned int listStart = 0;
+    if (!ReadHeaderTexts(block, length, texts, &listStart)) {
         ReleasePackage(package);
         return false;
     }
-
-    // The entry list is found by N alone; an N that points past the block leaves it empty.
-    ReadOffset listStart = 8;
-    if (MoveReadOffset(&span, &listStart, headerSize, MOVE_ADVANCE))
-        package->entries = ParseEntryList(block + listStart, length - listStart);
+    ByteSpan span = {block, length};
+    ReadOffset totalSizeAt = 4;
+    ReadUint32(&span, &totalSizeAt, &package->totalSize);  // before the texts just read
+    package->title = texts[TEXT_TITLE];
+    package->subtitle = texts[TEXT_SUBTITLE];
+    package->author = texts[TEXT_AUTHOR];
+    package->website = texts[TEXT_WEBSITE];
+    package->aboutText = texts[TEXT_ABOUT];
+    package->informationText = texts[TEXT_INFORMATION];
+    package->agreementText = texts[TEXT_AGREEMENT];
+    FilterLanguageText(package->informationText);
+    FilterLanguageText(package->agreementText);
+    if (!package->title[0]) {
+        FreeText(&package->title);
+        package->title = DuplicateText(DEFAULT_PACKAGE_TITLE);
+        if (!package->title) {
+            ReleasePackage(package);
+            return false;
+        }
+    }
+    package->entries = ParseEntryList(block + listStart, length - listStart);
     for (CursorEntry *entry = package->entries; entry; entry = entry->next)
         package->entryCount++;
     return true;

@@ -44,6 +44,12 @@ unsigned char *DecompressPackage(const unsigned char *packed, unsigned int packe
 // past the produced bytes or memory runs out.
 bool ParsePackageBlock(unsigned char *block, unsigned int length, InstallPackage *package);
 
+// Reads the seven header texts as stored (unfiltered, title not defaulted) into texts, in
+// PackageText order, each a new NUL-terminated copy; *offset is left after the agreement
+// text. False, with nothing kept, when a field runs past the block or memory runs out.
+bool ReadHeaderTexts(const unsigned char *block, unsigned int length, char *texts[TEXT_COUNT],
+                     unsigned int *entryListOffset);
+
 // Builds the kept entries from the entry list at start..end of a block.
 CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length);
 

@@ -1,0 +1,115 @@
+#include "pointwright/build.h"
+
+#include "cursors/preview.h"
+#include "package/names.h"
+#include "package/package.h"
+#include "pointwright/failure.h"
+#include "pointwright/files.h"
+#include "pointwright/package_writer.h"
+
+#include <cstring>
+#include <map>
+
+namespace pointwright {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the installer's own decoder over a file: an entry without any preview image is left
+// out of the installer, which the author would otherwise only find out there.
+bool YieldsPreviewImage(const Bytes &file) {
+    CursorEntry entry{};
+    entry.fileBytes = const_cast<unsigned char *>(file.data());
+    entry.fileSize = static_cast<unsigned>(file.size());
+    entry.animated = file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0;
+    if (entry.animated)
+        DecodeAnimatedCursor(&entry);
+    else
+        DecodeStaticCursor(&entry);
+    bool yields = entry.images != nullptr;
+    ReleasePreviewImages(entry.images);
+    return yields;
+}
+
+std::string LowerAscii(std::string text) {
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+PackageEntry ReadCursor(const fs::path &path, int codePage, std::vector<std::string> &warnings) {
+    std::string where = ShowPath(path);
+    PackageEntry entry;
+    entry.file = ReadFileBytes(path);
+    if (!IsCursorFile(entry.file))
+        Fail(where, "not a cursor file");
+
+    entry.name = EntryName(path, codePage);
+    char safe[ENTRY_NAME_SIZE] = {};
+    std::memcpy(safe, entry.name.data(), entry.name.size());
+    MakeSafeFileName(safe, sizeof safe);
+    if (entry.name != safe)
+        warnings.push_back(where + ": the installer will write \"" +
+                           PackageTextToUtf8(entry.name, codePage) + "\" as \"" +
+                           PackageTextToUtf8(safe, codePage) + "\"");
+    if (!YieldsPreviewImage(entry.file))
+        warnings.push_back(
+            where + ": the installer can decode no image from this file and will leave it out");
+    return entry;
+}
+
+} // namespace
+
+std::string EntryName(const fs::path &cursor, int codePage) {
+    std::string where = ShowPath(cursor);
+    std::string name =
+        EncodeAuthorText(cursor.stem().u8string(), codePage, TextOrigin{where, 0}, LineEnds::Keep);
+    if (name.size() > ENTRY_NAME_MAX)
+        Fail(where, "the name is " + std::to_string(name.size()) + " bytes in code page " +
+                        std::to_string(codePage) + ", more than the " +
+                        std::to_string(ENTRY_NAME_MAX) + " an entry can hold");
+    return name;
+}
+
+std::vector<std::string> BuildInstaller(const BuildRequest &request) {
+    const LibrarySource &library = request.library;
+    int codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
+    std::vector<std::string> warnings;
+
+    if (library.texts[TEXT_TITLE].utf8.empty())
+        Fail(library.where, "no title: a library needs one");
+    if (library.cursors.empty())
+        Fail(library.where, "no cursor files: a library needs at least one");
+
+    // The stub first: a wrong one is the cheapest mistake to find.
+    std::string stubWhere = ShowPath(request.stub);
+    Bytes stub = ReadFileBytes(request.stub);
+    if (stub.size() > PACKAGE_OFFSET)
+        Fail(stubWhere, "the stub is " + std::to_string(stub.size()) + " bytes, more than the " +
+                            std::to_string(PACKAGE_OFFSET) + " that fit before the package");
+
+    PackageContent content;
+    for (int text = 0; text < TEXT_COUNT; ++text) {
+        const AuthorText &source = library.texts[text];
+        content.texts[text] =
+            EncodeAuthorText(source.utf8, codePage, source.origin, LineEnds::CrLf);
+    }
+    std::map<std::string, std::string> firstWithName;
+    for (const fs::path &path : library.cursors) {
+        content.entries.push_back(ReadCursor(path, codePage, warnings));
+        std::string key = LowerAscii(content.entries.back().name);
+        auto [first, added] = firstWithName.emplace(key, ShowPath(path));
+        if (!added)
+            warnings.push_back(ShowPath(path) + ": has the same name as " + first->second +
+                               "; the installer will give this one a numbered name");
+    }
+
+    Bytes block = LayOutPackageBlock(content, library.where);
+    Bytes installer = AssembleInstaller(stub, stubWhere, PackBlock(block, library.where));
+    WriteFileReplacing(request.output, installer);
+    return warnings;
+}
+
+} // namespace pointwright

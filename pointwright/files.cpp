@@ -1,0 +1,91 @@
+#include "pointwright/files.h"
+
+#include "pointwright/failure.h"
+#include "pointwright/platform.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace pointwright {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Reason(const char *action) {
+    int error = errno;
+    return std::string(action) + (error ? std::string(" (") + std::strerror(error) + ")" : "");
+}
+
+} // namespace
+
+std::string ShowPath(const fs::path &path) {
+    return path.u8string();
+}
+
+fs::path PathFromUtf8(const std::string &utf8) {
+    return fs::u8path(utf8);
+}
+
+Bytes ReadFileBytes(const fs::path &path) {
+    std::error_code error;
+    if (fs::is_directory(path, error))
+        Fail(ShowPath(path), "is a folder, not a file");
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail(ShowPath(path), Reason("cannot be read"));
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        Fail(ShowPath(path), Reason("cannot be read"));
+    return bytes;
+}
+
+std::string ReadFileText(const fs::path &path) {
+    Bytes bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteFileReplacing(const fs::path &path, const Bytes &bytes) {
+    fs::path temporary = path;
+    temporary += ".pointwright-partial";
+    std::error_code ignored;
+    try {
+        errno = 0;
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            Fail(ShowPath(path), Reason("cannot be written"));
+        out.write(reinterpret_cast<const char *>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+            Fail(ShowPath(path), Reason("cannot be written"));
+        std::string errorText;
+        if (!MoveOver(temporary, path, errorText))
+            Fail(ShowPath(path), "cannot be replaced (" + errorText + ")");
+    } catch (...) {
+        fs::remove(temporary, ignored);
+        throw;
+    }
+}
+
+void WriteNewFile(const fs::path &path, const std::string &bytes) {
+    std::error_code error;
+    if (fs::exists(path, error) || fs::is_symlink(path, error))
+        Fail(ShowPath(path), "already exists; pointwright never overwrites a file");
+    errno = 0;
+    std::ofstream out(path, std::ios::binary);
+    if (!out)
+        Fail(ShowPath(path), Reason("cannot be written"));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::string reason = Reason("cannot be written");
+        fs::remove(path, error);
+        Fail(ShowPath(path), reason);
+    }
+}
+
+} // namespace pointwright

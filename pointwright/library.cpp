@@ -1,0 +1,120 @@
+#include "pointwright/library.h"
+
+#include "pointwright/failure.h"
+#include "pointwright/files.h"
+
+#include <map>
+
+namespace pointwright {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *TextKeys[TEXT_COUNT] = {"title", "subtitle",    "author", "website",
+                                              "about", "information", "licence"};
+
+// Titles and the like fit on the key's line; the longer texts live in files of their own.
+bool IsFileText(int text) {
+    return text == TEXT_ABOUT || text == TEXT_INFORMATION || text == TEXT_AGREEMENT;
+}
+
+std::string Trim(const std::string &text) {
+    const char *blanks = " \t";
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return std::string();
+    size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> SplitLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line.push_back(c);
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+const char *TextKeyName(PackageText text) {
+    return TextKeys[text];
+}
+
+AuthorText ReadAuthorTextFile(const fs::path &file) {
+    AuthorText text;
+    text.utf8 = ReadFileText(file);
+    text.origin = TextOrigin{ShowPath(file), 1};
+    text.given = true;
+    return text;
+}
+
+LibrarySource ReadLibraryDescription(const fs::path &file) {
+    LibrarySource library;
+    library.where = ShowPath(file);
+    std::string content = ReadFileText(file);
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        content.erase(0, 3);
+
+    fs::path folder = file.parent_path();
+    std::map<std::string, int> seenOnLine;
+    std::vector<std::string> lines = SplitLines(content);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        int lineNumber = static_cast<int>(index) + 1;
+        std::string here = library.where + ":" + std::to_string(lineNumber);
+        std::string line = Trim(lines[index]);
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            Fail(here, "expected 'key = value'");
+        std::string key = Trim(line.substr(0, equals));
+        std::string value = Trim(line.substr(equals + 1));
+
+        if (key != "cursor") {
+            auto seen = seenOnLine.find(key);
+            if (seen != seenOnLine.end())
+                Fail(here,
+                     "'" + key + "' is already given on line " + std::to_string(seen->second));
+        }
+
+        int text = 0;
+        while (text < TEXT_COUNT && key != TextKeys[text])
+            ++text;
+        if (text < TEXT_COUNT) {
+            if (IsFileText(text)) {
+                if (value.empty())
+                    Fail(here, "'" + key + "' needs the path of a text file");
+                library.texts[text] = ReadAuthorTextFile(folder / PathFromUtf8(value));
+            } else {
+                library.texts[text] =
+                    AuthorText{value, TextOrigin{library.where, lineNumber}, true};
+            }
+        } else if (key == "codepage") {
+            library.codePage = ParseCodePage(value, here);
+        } else if (key == "cursor") {
+            if (value.empty())
+                Fail(here, "'cursor' needs the path of a cursor file");
+            library.cursors.push_back(folder / PathFromUtf8(value));
+        } else {
+            Fail(here, "unknown key '" + key + "'" +
+                           (key == "license" ? " (the key is spelled 'licence')" : ""));
+        }
+        seenOnLine.emplace(key, lineNumber);
+    }
+    return library;
+}
+
+} // namespace pointwright

@@ -1,0 +1,41 @@
+// What an author puts into a library: its texts, its code page and its cursor files, read
+// from a library description file or gathered from command line options.
+#ifndef POINTWRIGHT_LIBRARY_H
+#define POINTWRIGHT_LIBRARY_H
+
+#include "package/format.h"
+#include "pointwright/text.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pointwright {
+
+struct AuthorText {
+    std::string utf8;
+    TextOrigin origin;
+    bool given = false;
+};
+
+struct LibrarySource {
+    AuthorText texts[TEXT_COUNT]; // indexed by PackageText
+    std::optional<int> codePage;
+    std::vector<std::filesystem::path> cursors; // in package order
+    std::string where;                          // what to name for a whole-library problem
+};
+
+// The keys of a description and the options of the command line share these names.
+const char *TextKeyName(PackageText text);
+
+// Reads a library description (format in README.md). Paths in it are taken relative to the
+// description's folder, and the about, information and licence files are read here.
+LibrarySource ReadLibraryDescription(const std::filesystem::path &file);
+
+// Reads an author's text file for a package text.
+AuthorText ReadAuthorTextFile(const std::filesystem::path &file);
+
+} // namespace pointwright
+
+#endif

@@ -1,0 +1,163 @@
+#include "pointwright/package_reader.h"
+
+#include "core/reader.h"
+#include "pointwright/failure.h"
+#include "pointwright/library.h"
+#include "pointwright/text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+namespace pointwright {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned Uint32At(const Bytes &bytes, size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+           (static_cast<unsigned>(bytes[at + 3]) << 24);
+}
+
+std::string LowerAscii(std::string text) {
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+} // namespace
+
+LoadedPackage::LoadedPackage(const fs::path &installer) {
+    std::string where = ShowPath(installer);
+    Bytes file = ReadFileBytes(installer);
+    if (file.size() < PACKAGE_OFFSET + 4)
+        Fail(where,
+             "no package (the file ends before offset " + std::to_string(PACKAGE_OFFSET + 4) + ")");
+    unsigned packedSize = Uint32At(file, PACKAGE_OFFSET);
+    if (packedSize < 4)
+        Fail(where, "no package (packed size " + std::to_string(packedSize) + ")");
+    if (packedSize > file.size() - (PACKAGE_OFFSET + 4))
+        Fail(where, "no package (the packed size " + std::to_string(packedSize) +
+                        " runs past the end of the file)");
+
+    unsigned produced = 0;
+    unsigned char *block =
+        DecompressPackage(file.data() + PACKAGE_OFFSET + 4, packedSize, &produced);
+    if (!block)
+        Fail(where, "the package is damaged: it does not decompress");
+    if (!ParsePackageBlock(block, produced, &package_))
+        Fail(where, "the package is damaged: its texts run past its end");
+
+    // The loader's copies of the information and licence texts are already filtered: read
+    // them again as stored.
+    char *stored[TEXT_COUNT];
+    unsigned listStart = 0;
+    if (ReadHeaderTexts(package_.block, package_.blockLength, stored, &listStart)) {
+        for (int text = 0; text < TEXT_COUNT; ++text) {
+            texts_[text] = stored[text];
+            std::free(stored[text]);
+        }
+        ByteSpan span = {package_.block, package_.blockLength};
+        unsigned count = 0;
+        if (ReadUint32(&span, &listStart, &count) && static_cast<int>(count) > 0)
+            storedCount_ = static_cast<int>(count);
+    }
+}
+
+LoadedPackage::~LoadedPackage() {
+    ReleasePackage(&package_);
+}
+
+std::string UnlistedNote(const LoadedPackage &package) {
+    int unlisted = package.storedCount() - package.listedCount();
+    if (unlisted <= 0)
+        return std::string();
+    return std::to_string(unlisted) + (unlisted == 1 ? " stored entry" : " stored entries") +
+           " the installer leaves out (no image decodes, or the entry is damaged)";
+}
+
+std::string DescribePackage(const LoadedPackage &package, int codePage) {
+    std::string out;
+    for (int text = 0; text < TEXT_COUNT; ++text) {
+        std::string key = TextKeyName(static_cast<PackageText>(text));
+        std::string value =
+            PackageTextToUtf8(package.storedText(static_cast<PackageText>(text)), codePage);
+        if (!value.empty() && value.back() == '\n')
+            value.pop_back(); // a final line end is no line of its own
+        if (value.empty()) {
+            out += key + ": (none" +
+                   (text == TEXT_TITLE
+                        ? std::string("; the installer shows \"") + DEFAULT_PACKAGE_TITLE + "\")"
+                        : ")") +
+                   "\n";
+        } else if (value.find('\n') == std::string::npos) {
+            out += key + ": " + value + "\n";
+        } else {
+            out += key + ":\n";
+            size_t start = 0;
+            while (start <= value.size()) {
+                size_t end = value.find('\n', start);
+                if (end == std::string::npos)
+                    end = value.size();
+                out += "    " + value.substr(start, end - start) + "\n";
+                start = end + 1;
+            }
+        }
+    }
+    out += "total size: " + std::to_string(package.totalSize()) + " bytes\n";
+    out += "entries: " + std::to_string(package.listedCount()) + "\n";
+    char line[64];
+    for (const CursorEntry *entry = package.entries(); entry; entry = entry->next) {
+        std::snprintf(line, sizeof line, "    %-8s %10u bytes  ",
+                      entry->animated ? "animated" : "static", entry->fileSize);
+        out += line + PackageTextToUtf8(entry->name, codePage) + "\n";
+    }
+    std::string unlisted = UnlistedNote(package);
+    if (!unlisted.empty())
+        out += "not listed: " + unlisted + "\n";
+    return out;
+}
+
+void ExtractPackage(const LoadedPackage &package, int codePage, const fs::path &folder) {
+    struct Planned {
+        fs::path path;
+        std::string bytes;
+    };
+    std::vector<Planned> plan;
+    static const char *const TextFiles[TEXT_COUNT] = {
+        "title.txt", "subtitle.txt",    "author.txt", "website.txt",
+        "about.txt", "information.txt", "licence.txt"};
+    for (int text = 0; text < TEXT_COUNT; ++text) {
+        const std::string &stored = package.storedText(static_cast<PackageText>(text));
+        if (!stored.empty())
+            plan.push_back({folder / TextFiles[text], PackageTextToUtf8(stored, codePage)});
+    }
+    // Two entries may share a name; the installer numbers the later ones, and so does this.
+    std::set<std::string> taken;
+    for (const CursorEntry *entry = package.entries(); entry; entry = entry->next) {
+        std::string name = PackageTextToUtf8(entry->name, codePage);
+        std::string extension = entry->animated ? ".ani" : ".cur";
+        std::string candidate = name + extension;
+        for (int number = 2; taken.count(LowerAscii(candidate)); ++number)
+            candidate = name + " (" + std::to_string(number) + ")" + extension;
+        taken.insert(LowerAscii(candidate));
+        plan.push_back(
+            {folder / PathFromUtf8(candidate),
+             std::string(reinterpret_cast<const char *>(entry->fileBytes), entry->fileSize)});
+    }
+
+    std::error_code error;
+    for (const Planned &file : plan)
+        if (fs::exists(file.path, error) || fs::is_symlink(file.path, error))
+            Fail(ShowPath(file.path), "already exists; pointwright never overwrites a file");
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder))
+        Fail(ShowPath(folder), "cannot be created as a folder" +
+                                   (error ? " (" + error.message() + ")" : std::string()));
+    for (const Planned &file : plan)
+        WriteNewFile(file.path, file.bytes);
+}
+
+} // namespace pointwright

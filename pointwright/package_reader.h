@@ -1,0 +1,53 @@
+// Reading an installer's package back, with the installer's own loader, for inspect and
+// extract.
+#ifndef POINTWRIGHT_PACKAGE_READER_H
+#define POINTWRIGHT_PACKAGE_READER_H
+
+#include "package/package.h"
+#include "pointwright/files.h"
+
+#include <filesystem>
+#include <string>
+
+namespace pointwright {
+
+class LoadedPackage {
+  public:
+    // Fails naming the file when it holds no package or a damaged one.
+    explicit LoadedPackage(const std::filesystem::path &installer);
+    ~LoadedPackage();
+    LoadedPackage(const LoadedPackage &) = delete;
+    LoadedPackage &operator=(const LoadedPackage &) = delete;
+
+    // The entries as the installer lists them: in package order, each with the safe name the
+    // installer writes it under, leaving out those that yield no preview image.
+    const CursorEntry *entries() const { return package_.entries; }
+    int listedCount() const { return package_.entryCount; }
+    int storedCount() const { return storedCount_; }
+    unsigned totalSize() const { return package_.totalSize; }
+
+    // A text as stored, before the installer's language filter and title default: extract
+    // must give back every language's sections.
+    const std::string &storedText(PackageText text) const { return texts_[text]; }
+
+  private:
+    InstallPackage package_{};
+    std::string texts_[TEXT_COUNT];
+    int storedCount_ = 0;
+};
+
+// Says how many stored entries the installer does not list; empty when there are none.
+std::string UnlistedNote(const LoadedPackage &package);
+
+// The report of inspect, in UTF-8.
+std::string DescribePackage(const LoadedPackage &package, int codePage);
+
+// Writes each listed cursor as NAME.cur or NAME.ani and each non-empty text as its .txt
+// file (UTF-8, LF) into folder, which is created when missing. Fails before writing
+// anything when one of the files already exists.
+void ExtractPackage(const LoadedPackage &package, int codePage,
+                    const std::filesystem::path &folder);
+
+} // namespace pointwright
+
+#endif

@@ -1,0 +1,102 @@
+#include "pointwright/package_writer.h"
+
+#include "pointwright/failure.h"
+
+#include <cstdint>
+#include <limits>
+#include <zlib.h>
+
+namespace pointwright {
+
+namespace {
+
+constexpr uint64_t FieldLimit = std::numeric_limits<uint32_t>::max();
+
+void PutUint32(Bytes &out, uint64_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
+}
+
+void PutText(Bytes &out, const std::string &text) {
+    PutUint32(out, text.size() + 1); // the stored NUL counts
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+}
+
+unsigned Uint16At(const Bytes &file, size_t at) {
+    return file[at] | (file[at + 1] << 8);
+}
+
+} // namespace
+
+bool IsCursorFile(const Bytes &file) {
+    if (file.size() >= 12 && std::equal(file.begin(), file.begin() + 4, "RIFF") &&
+        std::equal(file.begin() + 8, file.begin() + 12, "ACON"))
+        return true;
+    if (file.size() < 6)
+        return false;
+    unsigned reserved = Uint16At(file, 0), type = Uint16At(file, 2), count = Uint16At(file, 4);
+    return reserved == 0 && (type == 1 || type == 2) && count >= 1 &&
+           file.size() >= 6 + 16 * static_cast<size_t>(count);
+}
+
+Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where) {
+    uint64_t headerSize = RESERVED_HEADER_BYTES;
+    for (const std::string &text : content.texts)
+        headerSize += 4 + text.size() + 1;
+    uint64_t totalSize = 0, blockSize = 8 + headerSize + 4;
+    for (const PackageEntry &entry : content.entries) {
+        totalSize += entry.file.size();
+        blockSize += 8 + entry.name.size() + entry.file.size();
+    }
+    // The whole block must also be describable by U in the packed block.
+    if (totalSize > FieldLimit || blockSize > FieldLimit || content.entries.size() > INT32_MAX)
+        Fail(where, "the library is too large for a package (more than 4 GiB)");
+
+    Bytes block;
+    block.reserve(static_cast<size_t>(blockSize));
+    PutUint32(block, headerSize);
+    PutUint32(block, totalSize);
+    PutText(block, content.texts[TEXT_TITLE]);
+    block.insert(block.end(), RESERVED_HEADER_BYTES, 0);
+    for (int text = TEXT_SUBTITLE; text < TEXT_COUNT; ++text)
+        PutText(block, content.texts[text]);
+    PutUint32(block, content.entries.size());
+    for (const PackageEntry &entry : content.entries) {
+        PutUint32(block, entry.name.size());
+        block.insert(block.end(), entry.name.begin(), entry.name.end());
+        PutUint32(block, entry.file.size());
+        block.insert(block.end(), entry.file.begin(), entry.file.end());
+    }
+    return block;
+}
+
+Bytes PackBlock(const Bytes &block, const std::string &where) {
+    uLong sourceLength = static_cast<uLong>(block.size());
+    uLongf packedLength = compressBound(sourceLength);
+    Bytes packed;
+    PutUint32(packed, block.size());
+    packed.resize(4 + packedLength);
+    int result =
+        compress2(packed.data() + 4, &packedLength, block.data(), sourceLength, Z_BEST_COMPRESSION);
+    if (result != Z_OK)
+        Fail(where, std::string("cannot compress the package (zlib: ") + zError(result) + ")");
+    packed.resize(4 + packedLength);
+    if (packed.size() > FieldLimit)
+        Fail(where, "the library is too large for a package (more than 4 GiB)");
+    return packed;
+}
+
+Bytes AssembleInstaller(const Bytes &stub, const std::string &stubWhere, const Bytes &packed) {
+    if (stub.size() > PACKAGE_OFFSET)
+        Fail(stubWhere, "the stub is " + std::to_string(stub.size()) + " bytes, more than the " +
+                            std::to_string(PACKAGE_OFFSET) + " that fit before the package");
+    Bytes installer(stub);
+    installer.resize(PACKAGE_OFFSET, 0);
+    installer.reserve(PACKAGE_OFFSET + 4 + packed.size());
+    PutUint32(installer, packed.size());
+    installer.insert(installer.end(), packed.begin(), packed.end());
+    return installer;
+}
+
+} // namespace pointwright

@@ -1,0 +1,41 @@
+// Writing the installation package: the decompressed block, its packed form and the
+// installer file (stub, padding to PACKAGE_OFFSET, packed size, packed block).
+#ifndef POINTWRIGHT_PACKAGE_WRITER_H
+#define POINTWRIGHT_PACKAGE_WRITER_H
+
+#include "package/format.h"
+#include "pointwright/files.h"
+
+#include <string>
+#include <vector>
+
+namespace pointwright {
+
+struct PackageEntry {
+    std::string name; // in the package's code page, without NUL
+    Bytes file;
+};
+
+struct PackageContent {
+    std::string texts[TEXT_COUNT]; // in the package's code page, without NUL
+    std::vector<PackageEntry> entries;
+};
+
+// True for what the installer can take as a cursor: an icon/cursor container whose
+// directory fits the file, or a RIFF "ACON" file.
+bool IsCursorFile(const Bytes &file);
+
+// The decompressed block, field for field. Fails (naming where) when a size outgrows the
+// package's 32-bit fields.
+Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where);
+
+// U, then the block as one zlib stream at level 9.
+Bytes PackBlock(const Bytes &block, const std::string &where);
+
+// The installer's bytes: the stub zero-padded to PACKAGE_OFFSET, P, the packed block.
+// A stub that does not fit before the package fails, naming stubWhere.
+Bytes AssembleInstaller(const Bytes &stub, const std::string &stubWhere, const Bytes &packed);
+
+} // namespace pointwright
+
+#endif

@@ -1,0 +1,134 @@
+#include "pointwright/platform.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace pointwright {
+
+namespace {
+
+std::wstring ToUtf16(const std::u32string &text) {
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (char32_t c : text) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            wide.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
+            wide.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<wchar_t>(c));
+        }
+    }
+    return wide;
+}
+
+std::u32string FromUtf16(const std::wstring &wide) {
+    std::u32string text;
+    text.reserve(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = static_cast<char16_t>(wide[i]);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+            wide[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(wide[i + 1]) - 0xDC00);
+            ++i;
+        }
+        text.push_back(c);
+    }
+    return text;
+}
+
+std::wstring Widen(UINT codePage, DWORD flags, const std::string &bytes) {
+    if (bytes.empty())
+        return std::wstring();
+    int length = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()),
+                                     nullptr, 0);
+    if (length <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), &wide[0],
+                        length);
+    return wide;
+}
+
+std::string Utf8(const std::wstring &wide) {
+    if (wide.empty())
+        return std::string();
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                     nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &bytes[0],
+                            length, nullptr, nullptr);
+    return bytes;
+}
+
+} // namespace
+
+bool EncodeCodePage(int codePage, const std::u32string &text, std::string &out) {
+    out.clear();
+    if (text.empty())
+        return true;
+    std::wstring wide = ToUtf16(text);
+    // Without WC_NO_BEST_FIT_CHARS Windows quietly writes 'l' for 'ł' in 1252; with it an
+    // unmappable character becomes the default character and raises usedDefault.
+    BOOL usedDefault = FALSE;
+    int length =
+        WideCharToMultiByte(static_cast<UINT>(codePage), WC_NO_BEST_FIT_CHARS, wide.data(),
+                            static_cast<int>(wide.size()), nullptr, 0, nullptr, &usedDefault);
+    if (length <= 0 || usedDefault)
+        return false;
+    out.assign(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(static_cast<UINT>(codePage), WC_NO_BEST_FIT_CHARS, wide.data(),
+                        static_cast<int>(wide.size()), &out[0], length, nullptr, &usedDefault);
+    if (usedDefault)
+        return false;
+    return Widen(static_cast<UINT>(codePage), MB_ERR_INVALID_CHARS, out) == wide;
+}
+
+std::u32string DecodeCodePage(int codePage, const std::string &bytes) {
+    return FromUtf16(Widen(static_cast<UINT>(codePage), 0, bytes));
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char **argv) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) {
+        for (int i = 1; i < argc; ++i)
+            arguments.push_back(argv[i]);
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(Utf8(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+bool MoveOver(const std::filesystem::path &from, const std::filesystem::path &to,
+              std::string &errorText) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    DWORD error = GetLastError();
+    wchar_t *message = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<LPWSTR>(&message), 0, nullptr);
+    errorText = message ? Utf8(message) : "error " + std::to_string(error);
+    if (message)
+        LocalFree(message);
+    while (!errorText.empty() &&
+           (errorText.back() == '\n' || errorText.back() == '\r' || errorText.back() == '.'))
+        errorText.pop_back();
+    return false;
+}
+
+std::filesystem::path ProgramPath(const char *argv0) {
+    std::wstring buffer(32768, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size())
+        return argv0 ? std::filesystem::path(argv0) : std::filesystem::path();
+    buffer.resize(length);
+    return std::filesystem::path(buffer);
+}
+
+} // namespace pointwright

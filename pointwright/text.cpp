@@ -1,0 +1,175 @@
+#include "pointwright/text.h"
+
+#include "pointwright/failure.h"
+#include "pointwright/platform.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pointwright {
+
+namespace {
+
+// The ANSI code pages Windows has for the languages the installer serves and their
+// neighbours; anything else (UTF-8 above all) the installer's 8-bit texts cannot show.
+constexpr int AcceptedCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
+                                     1252, 1253, 1254, 1255, 1256, 1257, 1258};
+
+std::string Hex(unsigned value, int digits) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
+    return buffer;
+}
+
+std::string Utf8Of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return out;
+}
+
+std::string Place(const TextOrigin &origin, int line) {
+    return origin.firstLine > 0 ? origin.where + ":" + std::to_string(line) : origin.where;
+}
+
+// Strict decoding: overlong forms, surrogates and truncated sequences are all refused, since
+// each would otherwise reach the package as some character the author never typed.
+std::u32string DecodeUtf8(const std::string &utf8, const TextOrigin &origin) {
+    std::u32string text;
+    text.reserve(utf8.size());
+    int line = origin.firstLine;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        int trail = 0;
+        char32_t c = 0, minimum = 0;
+        if (lead < 0x80) {
+            c = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            trail = 1, c = lead & 0x1F, minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trail = 2, c = lead & 0x0F, minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trail = 3, c = lead & 0x07, minimum = 0x10000;
+        } else {
+            Fail(Place(origin, line), "invalid UTF-8 (byte 0x" + Hex(lead, 2) + ")");
+        }
+        for (int k = 1; k <= trail; ++k) {
+            unsigned char next = i + k < utf8.size() ? static_cast<unsigned char>(utf8[i + k]) : 0;
+            if ((next & 0xC0) != 0x80)
+                Fail(Place(origin, line), "invalid UTF-8 (byte 0x" + Hex(lead, 2) + ")");
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            Fail(Place(origin, line), "invalid UTF-8 (byte 0x" + Hex(lead, 2) + ")");
+        if (c == '\n' || (c == '\r' && (i + 1 == utf8.size() || utf8[i + 1] != '\n')))
+            ++line;
+        text.push_back(c);
+        i += 1 + trail;
+    }
+    return text;
+}
+
+std::u32string WithCrLf(const std::u32string &text) {
+    std::u32string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\r') {
+            out += U"\r\n";
+            if (i + 1 < text.size() && text[i + 1] == U'\n')
+                ++i;
+        } else if (text[i] == U'\n') {
+            out += U"\r\n";
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::string Describe(char32_t c) {
+    std::string code = "U+" + Hex(static_cast<unsigned>(c), 4);
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) ? code : "'" + Utf8Of(c) + "' (" + code + ")";
+}
+
+} // namespace
+
+bool IsAcceptedCodePage(int codePage) {
+    return std::find(std::begin(AcceptedCodePages), std::end(AcceptedCodePages), codePage) !=
+           std::end(AcceptedCodePages);
+}
+
+int ParseCodePage(const std::string &text, const std::string &where) {
+    int value = 0;
+    bool digits =
+        !text.empty() && text.size() <= 6 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits)
+        value = std::stoi(text);
+    if (!digits || !IsAcceptedCodePage(value)) {
+        std::string list;
+        for (int page : AcceptedCodePages)
+            list += (list.empty() ? "" : ", ") + std::to_string(page);
+        Fail(where, "unknown code page '" + text + "' (accepted: " + list + ")");
+    }
+    return value;
+}
+
+std::string EncodeAuthorText(const std::string &utf8, int codePage, const TextOrigin &origin,
+                             LineEnds lineEnds) {
+    const std::string bom = "\xEF\xBB\xBF";
+    bool hasBom = utf8.compare(0, bom.size(), bom) == 0;
+    std::u32string text = DecodeUtf8(hasBom ? utf8.substr(bom.size()) : utf8, origin);
+    if (lineEnds == LineEnds::CrLf)
+        text = WithCrLf(text);
+
+    std::string encoded;
+    if (EncodeCodePage(codePage, text, encoded) && encoded.find('\0') == std::string::npos)
+        return encoded;
+
+    // Find the first character at fault, one at a time: only the failure pays for this.
+    int line = origin.firstLine;
+    std::string single;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c == U'\0')
+            Fail(Place(origin, line), "a NUL character cannot be stored in a text");
+        if (!EncodeCodePage(codePage, std::u32string(1, c), single))
+            Fail(Place(origin, line),
+                 Describe(c) + " cannot be written in code page " + std::to_string(codePage));
+        if (c == U'\n' || (c == U'\r' && (i + 1 == text.size() || text[i + 1] != U'\n')))
+            ++line;
+    }
+    Fail(origin.where, "cannot be written in code page " + std::to_string(codePage));
+}
+
+std::string PackageTextToUtf8(const std::string &bytes, int codePage) {
+    std::u32string text = DecodeCodePage(codePage, bytes);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\r') {
+            out.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == U'\n')
+                ++i;
+        } else {
+            out += Utf8Of(text[i]);
+        }
+    }
+    return out;
+}
+
+} // namespace pointwright

@@ -1,0 +1,23 @@
+# pointwright.exe, the authoring tool for authors on Windows. Included by the cross build,
+# which provides FERNHOLD_ROOT and FERNHOLD_PORTABLE_SOURCES. The package is read back with
+# the same portable core the stub uses, with the portable display layer: pointwright only
+# needs to know whether an image decodes, never to draw it.
+include_guard(GLOBAL)
+
+include(${FERNHOLD_ROOT}/pointwright/sources.cmake)
+list(TRANSFORM POINTWRIGHT_SOURCES PREPEND ${FERNHOLD_ROOT}/pointwright/
+     OUTPUT_VARIABLE POINTWRIGHT_EXE_SOURCES)
+list(TRANSFORM FERNHOLD_PORTABLE_SOURCES PREPEND ${FERNHOLD_ROOT}/
+     OUTPUT_VARIABLE POINTWRIGHT_CORE_SOURCES)
+
+add_executable(pointwright
+  ${POINTWRIGHT_EXE_SOURCES}
+  ${FERNHOLD_ROOT}/pointwright/main.cpp
+  ${FERNHOLD_ROOT}/pointwright/platform_win32.cpp
+  ${POINTWRIGHT_CORE_SOURCES}
+  ${FERNHOLD_ROOT}/cursors/display_native.cpp)
+set_target_properties(pointwright PROPERTIES OUTPUT_NAME pointwright)
+target_include_directories(pointwright PRIVATE ${FERNHOLD_ROOT})
+# One file to hand to an author: no MinGW runtime DLLs beside it.
+target_link_options(pointwright PRIVATE -static -static-libgcc -static-libstdc++)
+target_link_libraries(pointwright PRIVATE /usr/i686-w64-mingw32/lib/libz.a shell32)

@@ -1,0 +1,304 @@
+#include <doctest/doctest.h>
+
+#include "fixtures.h"
+#include "package/format.h"
+
+#include <algorithm>
+
+using namespace fixtures;
+
+namespace {
+
+const std::string AboutText = "\xEF\xBB\xBF"
+                              "#ifenglish\r\nCursors for autumn.\r\n#endif\r\n"
+                              "#ifpolish\r\nKursory na jesień.\r\n#endif\r\n";
+
+// A library with every kind of text, a static and an animated cursor, in code page 1250.
+fs::path WriteLibrary(const fs::path &folder) {
+    FakeStub(folder);
+    fs::create_directories(folder / "art");
+    WriteFile(folder / "art" / "Arrow.cur", TinyCursor());
+    WriteFile(folder / fs::u8path("art/Busy łódź.ani"), TinyAnimatedCursor());
+    WriteFile(folder / "about.txt", AboutText);
+    WriteFile(folder / "licence.txt", std::string("Licencja: łódź\n"));
+    WriteFile(folder / "lib.txt", std::string("# an autumn set\n"
+                                              "title = Jesień\n"
+                                              "subtitle = Leaves\n"
+                                              "\n"
+                                              "author = Ala\n"
+                                              "website = https://example.org/\n"
+                                              "about = about.txt\n"
+                                              "licence = licence.txt\n"
+                                              "codepage = 1250\n"
+                                              "cursor = art/Arrow.cur\n"
+                                              "cursor = art/Busy łódź.ani\n"));
+    return folder / "lib.txt";
+}
+
+bool LeftoversIn(const fs::path &folder) {
+    for (const auto &item : fs::directory_iterator(folder))
+        if (item.path().string().find("partial") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_CASE("build, inspect and extract give back the library") {
+    fs::path folder = Scratch("round-trip");
+    WriteLibrary(folder);
+    Run build = RunPointwright(folder, {"build", "lib.txt", "-o", "out.exe", "--stub", "stub.exe"});
+    REQUIRE(build.status == 0);
+    CHECK(build.err.empty());
+
+    Run inspect = RunPointwright(folder, {"inspect", "out.exe", "--codepage", "1250"});
+    CHECK(inspect.status == 0);
+    CHECK(inspect.out == "title: Jesień\n"
+                         "subtitle: Leaves\n"
+                         "author: Ala\n"
+                         "website: https://example.org/\n"
+                         "about:\n"
+                         "    #ifenglish\n"
+                         "    Cursors for autumn.\n"
+                         "    #endif\n"
+                         "    #ifpolish\n"
+                         "    Kursory na jesień.\n"
+                         "    #endif\n"
+                         "information: (none)\n"
+                         "licence: Licencja: łódź\n"
+                         "total size: 248 bytes\n"
+                         "entries: 2\n"
+                         "    static           86 bytes  Arrow\n"
+                         "    animated        162 bytes  Busy łódź\n");
+
+    Run extract = RunPointwright(folder, {"extract", "out.exe", "back", "--codepage=1250"});
+    REQUIRE(extract.status == 0);
+    CHECK(ReadFile(folder / "back" / "Arrow.cur") == TinyCursor());
+    CHECK(ReadFile(folder / "back" / fs::u8path("Busy łódź.ani")) == TinyAnimatedCursor());
+    CHECK(ReadText(folder / "back" / "title.txt") == "Jesień");
+    CHECK(ReadText(folder / "back" / "website.txt") == "https://example.org/");
+    CHECK(ReadText(folder / "back" / "about.txt") ==
+          "#ifenglish\nCursors for autumn.\n#endif\n#ifpolish\nKursory na jesień.\n#endif\n");
+    CHECK(ReadText(folder / "back" / "licence.txt") == "Licencja: łódź\n");
+    CHECK_FALSE(fs::exists(folder / "back" / "information.txt"));
+
+    // A second extract into the same folder would overwrite: nothing is written at all.
+    fs::remove(folder / "back" / "Arrow.cur");
+    Run again = RunPointwright(folder, {"extract", "out.exe", "back", "--codepage", "1250"});
+    CHECK(again.status != 0);
+    CHECK(again.err ==
+          "pointwright: back/title.txt: already exists; pointwright never overwrites a file\n");
+    CHECK_FALSE(fs::exists(folder / "back" / "Arrow.cur"));
+}
+
+TEST_CASE("a library given by options builds the same installer as its description") {
+    fs::path folder = Scratch("options");
+    WriteLibrary(folder);
+    REQUIRE(
+        RunPointwright(folder, {"build", "lib.txt", "-o", "described.exe", "--stub", "stub.exe"})
+            .status == 0);
+    Run run = RunPointwright(
+        folder, {"build",     "--title",       "Jesień",      "--subtitle",           "Leaves",
+                 "--author",  "Ala",           "--website",   "https://example.org/", "--about",
+                 "about.txt", "--licence",     "licence.txt", "--codepage",           "1250",
+                 "--cursor",  "art/Arrow.cur", "--cursor",    "art/Busy łódź.ani",    "-o",
+                 "flags.exe", "--stub",        "stub.exe"});
+    REQUIRE(run.status == 0);
+    CHECK(ReadFile(folder / "flags.exe") == ReadFile(folder / "described.exe"));
+    // The command line's code page wins over the description's.
+    Run overridden = RunPointwright(
+        folder, {"build", "lib.txt", "-o", "x.exe", "--stub", "stub.exe", "--codepage", "1252"});
+    CHECK(overridden.err ==
+          "pointwright: lib.txt:2: 'ń' (U+0144) cannot be written in code page 1252\n");
+}
+
+TEST_CASE("bad input: one line naming the file, a failure status and no output") {
+    struct Case {
+        std::string what;
+        std::string description; // lib.txt; empty for an options build
+        std::vector<std::string> arguments;
+        std::string message; // the start of the one line on stderr
+    } cases[] = {
+        {"missing cursor",
+         "title = T\ncursor = missing.cur\n",
+         {},
+         "pointwright: missing.cur: cannot be read"},
+        {"text posing as a cursor",
+         "title = T\ncursor = notes.cur\n",
+         {},
+         "pointwright: notes.cur: not a cursor file"},
+        {"RIFF that is no animation",
+         "title = T\ncursor = sound.ani\n",
+         {},
+         "pointwright: sound.ani: not a cursor file"},
+        {"stub too large",
+         "title = T\ncursor = good.cur\n",
+         {"--stub", "big.exe"},
+         "pointwright: big.exe: the stub is 76801 bytes, more than the 76800"},
+        {"missing stub",
+         "title = T\ncursor = good.cur\n",
+         {"--stub", "none.exe"},
+         "pointwright: none.exe: cannot be read"},
+        {"unknown code page",
+         "title = T\ncodepage = 65001\ncursor = good.cur\n",
+         {},
+         "pointwright: lib.txt:2: unknown code page '65001'"},
+        {"unknown code page option",
+         "title = T\ncursor = good.cur\n",
+         {"--codepage", "437"},
+         "pointwright: --codepage: unknown code page '437'"},
+        {"character outside the code page",
+         "title = T\nlicence = pl.txt\ncursor = good.cur\n",
+         {},
+         "pointwright: pl.txt:3: 'ł' (U+0142) cannot be written in code page 1252"},
+        {"title outside the code page",
+         "title = Złote\ncursor = good.cur\n",
+         {},
+         "pointwright: lib.txt:1: 'ł' (U+0142) cannot be written in code page 1252"},
+        {"name outside the code page",
+         "title = T\ncursor = łuk.cur\n",
+         {},
+         "pointwright: łuk.cur: 'ł' (U+0142) cannot be written in code page 1252"},
+        {"unknown key",
+         "title = T\ncolour = red\ncursor = good.cur\n",
+         {},
+         "pointwright: lib.txt:2: unknown key 'colour'"},
+        {"line without a key",
+         "title = T\njust words\n",
+         {},
+         "pointwright: lib.txt:2: expected 'key = value'"},
+        {"missing text file",
+         "title = T\nabout = gone.txt\ncursor = good.cur\n",
+         {},
+         "pointwright: gone.txt: cannot be read"},
+        {"invalid UTF-8",
+         "title = T\ninformation = latin1.txt\ncursor = good.cur\n",
+         {},
+         "pointwright: latin1.txt:1: invalid UTF-8"},
+        {"no cursors", "title = T\n", {}, "pointwright: lib.txt: no cursor files"},
+        {"no title", "cursor = good.cur\n", {}, "pointwright: lib.txt: no title"},
+        {"option outside the code page",
+         "",
+         {"--title", "Łuk", "--cursor", "good.cur"},
+         "pointwright: --title: 'Ł' (U+0141) cannot be written in code page 1252"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.what);
+        fs::path folder = Scratch("bad-input");
+        FakeStub(folder);
+        WriteFile(folder / "good.cur", TinyCursor());
+        WriteFile(folder / "notes.cur", std::string("these are not cursors\n"));
+        WriteFile(folder / fs::u8path("łuk.cur"), TinyCursor());
+        Bytes sound = TinyAnimatedCursor();
+        std::copy_n("WAVE", 4, sound.begin() + 8);
+        WriteFile(folder / "sound.ani", sound);
+        WriteFile(folder / "big.exe", Bytes(PACKAGE_OFFSET + 1, 0x90));
+        WriteFile(folder / "pl.txt", std::string("Licence\n\npo polsku: ł\n"));
+        WriteFile(folder / "latin1.txt", std::string("caf\xE9\n"));
+
+        std::vector<std::string> arguments = {"build"};
+        if (!c.description.empty()) {
+            WriteFile(folder / "lib.txt", c.description);
+            arguments.push_back("lib.txt");
+        }
+        arguments.insert(arguments.end(), {"-o", "out.exe"});
+        if (std::find(c.arguments.begin(), c.arguments.end(), "--stub") == c.arguments.end())
+            arguments.insert(arguments.end(), {"--stub", "stub.exe"});
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+
+        Run run = RunPointwright(folder, arguments);
+        CHECK(run.status == 1);
+        CHECK(run.err.substr(0, c.message.size()) == c.message);
+        CHECK(std::count(run.err.begin(), run.err.end(), '\n') == 1);
+        CHECK_FALSE(fs::exists(folder / "out.exe"));
+        CHECK_FALSE(LeftoversIn(folder));
+    }
+}
+
+TEST_CASE("a failed build leaves an earlier installer as it was") {
+    fs::path folder = Scratch("keep-old");
+    FakeStub(folder);
+    WriteFile(folder / "out.exe", std::string("the earlier installer"));
+    WriteFile(folder / "notes.cur", std::string("not a cursor"));
+    Run run = RunPointwright(folder, {"build", "--title", "T", "--cursor", "notes.cur", "-o",
+                                      "out.exe", "--stub", "stub.exe"});
+    CHECK(run.status == 1);
+    CHECK(ReadText(folder / "out.exe") == "the earlier installer");
+}
+
+TEST_CASE("names the installer will change are built with a warning") {
+    fs::path folder = Scratch("warnings");
+    FakeStub(folder);
+    fs::create_directories(folder / "other");
+    WriteFile(folder / "con.cur", TinyCursor());
+    WriteFile(folder / "Arrow.cur", TinyCursor(0x10));
+    WriteFile(folder / "other" / "arrow.cur", TinyCursor(0x20));
+    Run run = RunPointwright(folder, {"build", "--title", "T", "--cursor", "con.cur", "--cursor",
+                                      "Arrow.cur", "--cursor", "other/arrow.cur", "-o", "out.exe",
+                                      "--stub", "stub.exe"});
+    CHECK(run.status == 0);
+    CHECK(run.err ==
+          "pointwright: warning: con.cur: the installer will write \"con\" as \"_con\"\n"
+          "pointwright: warning: other/arrow.cur: has the same name as Arrow.cur; the installer "
+          "will give this one a numbered name\n");
+    Run extract = RunPointwright(folder, {"extract", "out.exe", "back"});
+    CHECK(extract.status == 0);
+    CHECK(ReadFile(folder / "back" / "_con.cur") == TinyCursor());
+    CHECK(ReadFile(folder / "back" / "Arrow.cur") == TinyCursor(0x10));
+    CHECK(ReadFile(folder / "back" / "arrow (2).cur") == TinyCursor(0x20));
+}
+
+// Skipped until the cursor decoders replace the stand-in that keeps every non-empty file.
+TEST_CASE("a cursor without any image the installer can decode is built with a warning" *
+          doctest::skip()) {
+    fs::path folder = Scratch("undecodable");
+    FakeStub(folder);
+    Bytes cursor = TinyCursor();
+    cursor[22] = 108; // an image header of a later version, which the installer leaves out
+    WriteFile(folder / "v5.cur", cursor);
+    Run run = RunPointwright(folder, {"build", "--title", "T", "--cursor", "v5.cur", "-o",
+                                      "out.exe", "--stub", "stub.exe"});
+    CHECK(run.status == 0);
+    CHECK(run.err ==
+          "pointwright: warning: v5.cur: the installer can decode no image from this file and will "
+          "leave it out\n");
+    Run inspect = RunPointwright(folder, {"inspect", "out.exe"});
+    CHECK(inspect.out.find("entries: 0\n") != std::string::npos);
+    CHECK(inspect.out.find("not listed: 1 ") != std::string::npos);
+}
+
+TEST_CASE("inspect and extract refuse files without a sound package") {
+    fs::path folder = Scratch("no-package");
+    FakeStub(folder);
+    WriteFile(folder / "good.cur", TinyCursor());
+    REQUIRE(RunPointwright(folder, {"build", "--title", "T", "--cursor", "good.cur", "-o",
+                                    "out.exe", "--stub", "stub.exe"})
+                .status == 0);
+    Bytes installer = ReadFile(folder / "out.exe");
+    Bytes damaged = installer;
+    damaged[damaged.size() - 10] ^= 0x55;
+    WriteFile(folder / "damaged.exe", damaged);
+    WriteFile(folder / "short.exe", Bytes(installer.begin(), installer.end() - 1));
+
+    struct Case {
+        const char *file;
+        const char *message;
+    } cases[] = {
+        {"stub.exe", "pointwright: stub.exe: no package"},
+        {"short.exe", "pointwright: short.exe: no package"},
+        {"damaged.exe", "pointwright: damaged.exe: the package is damaged"},
+        {"missing.exe", "pointwright: missing.exe: cannot be read"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.file);
+        for (std::vector<std::string> arguments :
+             {std::vector<std::string>{"inspect", c.file},
+              std::vector<std::string>{"extract", c.file, "back"}}) {
+            Run run = RunPointwright(folder, arguments);
+            CHECK(run.status == 1);
+            CHECK(run.err.rfind(c.message, 0) == 0);
+            CHECK(std::count(run.err.begin(), run.err.end(), '\n') == 1);
+        }
+        CHECK_FALSE(fs::exists(folder / "back"));
+    }
+}

@@ -1,0 +1,139 @@
+// Small cursor files, scratch folders and a way to run the pointwright program.
+#ifndef TESTS_POINTWRIGHT_FIXTURES_H
+#define TESTS_POINTWRIGHT_FIXTURES_H
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fixtures {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+inline void Put16(Bytes &out, unsigned value) {
+    out.push_back(value & 0xFF);
+    out.push_back((value >> 8) & 0xFF);
+}
+
+inline void Put32(Bytes &out, uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+inline void PutTag(Bytes &out, const char *tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
+
+// A real 2 x 2, 32-bit cursor that the installer's decoder accepts; shade tells files apart.
+inline Bytes TinyCursor(unsigned char shade = 0x40) {
+    Bytes file;
+    Put16(file, 0), Put16(file, 2), Put16(file, 1); // reserved, cursor, one image
+    file.push_back(2), file.push_back(2), file.push_back(0), file.push_back(0);
+    Put16(file, 1), Put16(file, 1);                  // hot spot
+    Put32(file, 40 + 16 + 8), Put32(file, 22);       // image size and offset
+    Put32(file, 40), Put32(file, 2), Put32(file, 4); // header; height counts XOR and AND rows
+    Put16(file, 1), Put16(file, 32);
+    for (int i = 0; i < 6; ++i)
+        Put32(file, 0);
+    for (int pixel = 0; pixel < 4; ++pixel)
+        file.insert(file.end(), {shade, shade, shade, 0xFF});
+    for (int row = 0; row < 2; ++row)
+        Put32(file, 0);
+    return file;
+}
+
+// A one-frame animated cursor around TinyCursor.
+inline Bytes TinyAnimatedCursor() {
+    Bytes frame = TinyCursor(0x80);
+    Bytes body;
+    PutTag(body, "ACON");
+    PutTag(body, "anih");
+    Put32(body, 36);
+    for (uint32_t field : {36u, 1u, 1u, 0u, 0u, 0u, 0u, 10u, 1u})
+        Put32(body, field);
+    PutTag(body, "LIST");
+    Put32(body, static_cast<uint32_t>(4 + 8 + frame.size()));
+    PutTag(body, "fram");
+    PutTag(body, "icon");
+    Put32(body, static_cast<uint32_t>(frame.size()));
+    body.insert(body.end(), frame.begin(), frame.end());
+    Bytes file;
+    PutTag(file, "RIFF");
+    Put32(file, static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+inline void WriteFile(const fs::path &path, const Bytes &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void WriteFile(const fs::path &path, const std::string &text) {
+    WriteFile(path, Bytes(text.begin(), text.end()));
+}
+
+inline Bytes ReadFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline std::string ReadText(const fs::path &path) {
+    Bytes bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A fresh, empty folder named after the test.
+inline fs::path Scratch(const std::string &name) {
+    fs::path folder = fs::u8path(POINTWRIGHT_SCRATCH) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// Any bytes will do for a stub as long as they fit before the package.
+inline fs::path FakeStub(const fs::path &folder) {
+    Bytes stub(3000);
+    for (size_t i = 0; i < stub.size(); ++i)
+        stub[i] = static_cast<unsigned char>(i * 7 + 1);
+    WriteFile(folder / "stub.exe", stub);
+    return folder / "stub.exe";
+}
+
+struct Run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline std::string Quote(const std::string &argument) {
+    std::string quoted = "'";
+    for (char c : argument)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs pointwright in folder, so that the messages show the paths as given.
+inline Run RunPointwright(const fs::path &folder, const std::vector<std::string> &arguments) {
+    std::string command = "cd " + Quote(folder.string()) + " && " + Quote(POINTWRIGHT_PROGRAM);
+    for (const std::string &argument : arguments)
+        command += " " + Quote(argument);
+    fs::path out = folder / ".stdout", err = folder / ".stderr";
+    command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
+    int status = std::system(command.c_str());
+    Run run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+} // namespace fixtures
+
+#endif
