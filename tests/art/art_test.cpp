@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include <zlib.h>
+
 #include "art.h"
 
 namespace {
@@ -37,9 +39,108 @@ std::string Id(const Bytes &b, size_t at)
     return std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4);
 }
 
+std::uint32_t Big32(const Bytes &b, size_t at)
+{
+    REQUIRE(at + 4 <= b.size());
+    return std::uint32_t{b[at]} << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
+const Bytes kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+int Predict(int filter, int left, int up, int up_left)
+{
+    switch (filter) {
+    case 1: return left;
+    case 2: return up;
+    case 3: return (left + up) / 2;
+    case 4: {
+        const int p = left + up - up_left;
+        const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - up_left);
+        return pa <= pb && pa <= pc ? left : pb <= pc ? up : up_left;
+    }
+    default: return 0;
+    }
+}
+
+struct Png {
+    int width = 0, height = 0;
+    Bytes rgba;  // top row first
+};
+
+// Reads an RGBA PNG as artgen writes them: every chunk's CRC, IEND exactly at the end, and
+// each row's filter the one whose output bytes, taken as signed, sum smallest.
+Png DecodePng(const Bytes &file)
+{
+    REQUIRE(file.size() >= 8);
+    REQUIRE(Bytes(file.begin(), file.begin() + 8) == kPngSignature);
+    Png png;
+    Bytes packed;
+    bool header = false, ended = false;
+    for (size_t at = 8; at < file.size();) {
+        CHECK_FALSE(ended);
+        const std::uint32_t size = Big32(file, at);
+        REQUIRE(at + 12 + size <= file.size());
+        const std::string type = Id(file, at + 4);
+        CAPTURE(type);
+        CHECK(Big32(file, at + 8 + size) == crc32(0, file.data() + at + 4, size + 4));
+        const size_t data = at + 8;
+        if (type == "IHDR") {
+            REQUIRE(size == 13);
+            png.width = static_cast<int>(Big32(file, data));
+            png.height = static_cast<int>(Big32(file, data + 4));
+            CHECK(file[data + 8] == 8);  // bits per sample
+            CHECK(file[data + 9] == 6);  // RGBA
+            CHECK(file[data + 10] == 0);
+            CHECK(file[data + 11] == 0);
+            CHECK(file[data + 12] == 0);  // not interlaced
+            header = true;
+        } else if (type == "IDAT") {
+            CHECK(header);
+            packed.insert(packed.end(), file.begin() + static_cast<long>(data),
+                          file.begin() + static_cast<long>(data + size));
+        } else if (type == "IEND") {
+            CHECK(size == 0);
+            ended = true;
+        }
+        at = data + size + 4;
+    }
+    REQUIRE(header);
+    CHECK(ended);
+
+    const size_t row = static_cast<size_t>(png.width) * 4;
+    Bytes scanlines((row + 1) * png.height);
+    uLongf unpacked = static_cast<uLongf>(scanlines.size());
+    REQUIRE(uncompress(scanlines.data(), &unpacked, packed.data(), static_cast<uLong>(packed.size())) == Z_OK);
+    REQUIRE(unpacked == scanlines.size());
+
+    png.rgba.assign(row * png.height, 0);
+    const Bytes zero(row, 0);
+    for (int y = 0; y < png.height; ++y) {
+        const std::uint8_t *in = scanlines.data() + y * (row + 1);
+        std::uint8_t *out = png.rgba.data() + y * row;
+        const std::uint8_t *above = y ? out - row : zero.data();
+        const int filter = in[0];
+        CAPTURE(y);
+        REQUIRE(filter <= 4);
+        auto predicted = [&](int type, size_t i) {
+            return Predict(type, i >= 4 ? out[i - 4] : 0, above[i], i >= 4 ? above[i - 4] : 0);
+        };
+        for (size_t i = 0; i < row; ++i)
+            out[i] = static_cast<std::uint8_t>(in[1 + i] + predicted(filter, i));
+        std::vector<long> cost(5, 0);
+        for (int type = 0; type < 5; ++type)
+            for (size_t i = 0; i < row; ++i)
+                cost[type] += std::abs(static_cast<std::int8_t>(out[i] - predicted(type, i)));
+        CHECK(cost[filter] == *std::min_element(cost.begin(), cost.end()));
+    }
+    return png;
+}
+
 struct ImageInfo {
     int width, height, bits;
     int hot_x, hot_y;
+    bool png = false;
+    Bytes rgba = {};  // PNG images only
 };
 
 // Checks one image block against its directory entry and returns what it holds.
@@ -48,6 +149,20 @@ ImageInfo ReadImage(const Bytes &file, size_t entry, bool cursor)
     const int dir_w = file[entry] ? file[entry] : 256, dir_h = file[entry + 1] ? file[entry + 1] : 256;
     const std::uint32_t size = U32(file, entry + 8), offset = U32(file, entry + 12);
     REQUIRE(offset + size <= file.size());
+
+    const auto block = file.begin() + static_cast<long>(offset);
+    if (size >= 8 && std::equal(kPngSignature.begin(), kPngSignature.end(), block)) {
+        // The directory entry stands in for the bitmap header a PNG lacks.
+        Png png = DecodePng(Bytes(block, block + static_cast<long>(size)));
+        CHECK(png.width == dir_w);
+        CHECK(png.height == dir_h);
+        CHECK(file[entry + 2] == 0);
+        if (!cursor) {
+            CHECK(U16(file, entry + 4) == 1);
+            CHECK(U16(file, entry + 6) == 32);
+        }
+        return ImageInfo{png.width, png.height, 32, 0, 0, true, std::move(png.rgba)};
+    }
 
     CHECK(U32(file, offset) == 40);
     const int width = static_cast<int>(U32(file, offset + 4));
@@ -124,8 +239,14 @@ std::vector<ImageInfo> ReadIconFile(const Bytes &file, int type)
     const std::uint32_t count = U16(file, 4);
     REQUIRE(6 + 16 * count <= file.size());
     std::vector<ImageInfo> images;
-    for (std::uint32_t i = 0; i < count; ++i)
+    // The images follow the directory back to back, to the end of the file.
+    std::uint32_t next = 6 + 16 * count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CHECK(U32(file, 6 + 16 * i + 12) == next);
+        next += U32(file, 6 + 16 * i + 8);
         images.push_back(ReadImage(file, 6 + 16 * i, type == 2));
+    }
+    CHECK(next == file.size());
     return images;
 }
 
@@ -220,16 +341,53 @@ bool FitsCodePage1252(const Bytes &text)
     return true;
 }
 
+// 0xAARRGGBB pixels as the R, G, B, A bytes a PNG holds.
+Bytes Rgba(const std::vector<std::uint32_t> &pixels)
+{
+    Bytes out;
+    for (const std::uint32_t v : pixels)
+        out.insert(out.end(), {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 24)});
+    return out;
+}
+
 }  // namespace
 
-TEST_CASE("the icon group holds its five images")
+TEST_CASE("the icon group holds its five images, the larger 32-bit ones as PNG")
 {
-    std::multiset<std::pair<int, int>> sizes;
-    for (const ImageInfo &i : ReadIconFile(art::ProgramIcon(), 1)) {
+    const Bytes icon = art::ProgramIcon();
+    CHECK(icon.size() < 12 * 1024);
+    std::multiset<std::tuple<int, int, bool>> kinds;
+    for (const ImageInfo &i : ReadIconFile(icon, 1)) {
         CHECK(i.width == i.height);
-        sizes.insert({i.width, i.bits});
+        kinds.insert({i.width, i.bits, i.png});
+        if (i.png) {
+            // Exactly the pixels the bitmap path would have stored for the same picture.
+            CAPTURE(i.width);
+            CHECK(i.rgba == Rgba(art::TrueColourImage(art::IconPicture(i.width), 32).xor_));
+        }
     }
-    CHECK(sizes == std::multiset<std::pair<int, int>>{{16, 8}, {32, 8}, {16, 32}, {32, 32}, {48, 32}});
+    CHECK(kinds == std::multiset<std::tuple<int, int, bool>>{
+                       {16, 8, false}, {32, 8, false}, {16, 32, false}, {32, 32, true}, {48, 32, true}});
+}
+
+TEST_CASE("a PNG image decodes to its pixels, first row and column included")
+{
+    // Ramps and a sawtooth over opaque and clear pixels, so that the predictors that look up
+    // and to the left meet the image's edges with something other than zeros.
+    art::DibImage image;
+    image.width = 7;
+    image.height = 5;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t a = x == 3 ? 0 : 255 - 20 * y, r = 30 * x + 7 * y, g = 200 - 25 * y,
+                                b = (x * x * 13 + y * 5) & 0xff;
+            image.xor_.push_back(a << 24 | r << 16 | g << 8 | b);
+        }
+    const Png png = DecodePng(art::PngImage(image));
+    CHECK(png.width == 7);
+    CHECK(png.height == 5);
+    CHECK(png.rgba == Rgba(image.xor_));
 }
 
 TEST_CASE("the banner is a 48 x 48, 24-bit magenta disc with a white arrow on white")

@@ -9,8 +9,11 @@
 
 namespace art {
 
-// The icon group: 16 and 32 pixels at 8 bits, 16, 32 and 48 pixels at 32 bits.
+// The icon group: 16 and 32 pixels at 8 bits, 16, 32 and 48 pixels at 32 bits, the 32-bit
+// 32 and 48 pixel images as PNG.
 Bytes ProgramIcon();
+// The icon's picture at one size, as ProgramIcon stores it.
+Canvas IconPicture(int size);
 // The 48 x 48, 24-bit picture at the right of every page's banner.
 Bytes BannerBitmap();
 

@@ -328,7 +328,7 @@ Bytes IconFile(IconKind kind, const std::vector<IconImage> &images)
     Put16(out, static_cast<unsigned>(images.size()));
     std::vector<Bytes> blocks;
     for (const IconImage &i : images)
-        blocks.push_back(i.image.Encode());
+        blocks.push_back(i.png ? PngImage(i.image) : i.image.Encode());
     std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
     for (size_t n = 0; n < images.size(); ++n) {
         const DibImage &d = images[n].image;

@@ -1,5 +1,5 @@
 // Writers for the Windows picture files the project carries: device-independent bitmaps
-// inside icon and cursor files, plain .bmp files and RIFF animated cursors.
+// and PNG images inside icon and cursor files, plain .bmp files and RIFF animated cursors.
 #ifndef ARTGEN_BITMAPS_H
 #define ARTGEN_BITMAPS_H
 
@@ -52,9 +52,14 @@ std::vector<Rgb8> VgaPalette();
 std::vector<Rgb8> MedianCut(const std::vector<Rgb8> &colours, size_t count);
 int NearestIndex(const std::vector<Rgb8> &palette, Rgb8 c);
 
+// A 32-bit image as a PNG file (RGBA, 8 bits per sample), which Windows since Vista reads
+// in place of a bitmap inside an icon: a fraction of the size for the larger images.
+Bytes PngImage(const DibImage &image);
+
 struct IconImage {
     DibImage image;
     int hot_x = 0, hot_y = 0;  // cursors only
+    bool png = false;          // stored by PngImage rather than as a bitmap
 };
 enum class IconKind : std::uint16_t { Icon = 1, Cursor = 2 };
 Bytes IconFile(IconKind kind, const std::vector<IconImage> &images);

@@ -49,11 +49,9 @@ Region FernFrond(Point base, Point control, Point tip, double leaflet_length, in
     return Union(std::move(parts));
 }
 
-namespace {
-
 // The icon in a 48-unit design square. The smallest size gets a larger arrow and a plainer
 // frond, so that both still read at 16 pixels.
-Canvas DrawIcon(int size)
+Canvas IconPicture(int size)
 {
     Canvas c(size, size, 48.0 / size);
     const double px = c.Unit();
@@ -82,15 +80,15 @@ Canvas DrawIcon(int size)
     return c;
 }
 
-}  // namespace
-
 Bytes ProgramIcon()
 {
     std::vector<IconImage> images;
     for (const int size : {16, 32})
-        images.push_back(IconImage{FittedPaletteImage(DrawIcon(size), 8), 0, 0});
+        images.push_back(IconImage{FittedPaletteImage(IconPicture(size), 8), 0, 0, false});
+    // PNG halves the larger images; at 16 pixels it saves a fifth at most, and the bitmap
+    // there gives systems without PNG icons a small icon with alpha.
     for (const int size : {16, 32, 48})
-        images.push_back(IconImage{TrueColourImage(DrawIcon(size), 32), 0, 0});
+        images.push_back(IconImage{TrueColourImage(IconPicture(size), 32), 0, 0, size > 16});
     return IconFile(IconKind::Icon, images);
 }
 
