@@ -5,10 +5,12 @@
 #include "package/package.h"
 #include "pointwright/failure.h"
 #include "pointwright/files.h"
+#include "pointwright/languages.h"
 #include "pointwright/package_writer.h"
 
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace pointwright {
 
@@ -96,6 +98,12 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
         content.texts[text] =
             EncodeAuthorText(source.utf8, codePage, source.origin, LineEnds::CrLf);
     }
+    // Checked as stored, in the code page, since that is what the installer filters.
+    for (auto [text, page] : {std::pair{TEXT_INFORMATION, "information"},
+                              std::pair{TEXT_AGREEMENT, "licence"}})
+        for (std::string &warning :
+             LanguageSectionWarnings(content.texts[text], library.texts[text].origin, page))
+            warnings.push_back(std::move(warning));
     std::map<std::string, std::string> firstWithName;
     for (const fs::path &path : library.cursors) {
         content.entries.push_back(ReadCursor(path, codePage, warnings));

@@ -2,6 +2,7 @@
 #include "pointwright/build.h"
 #include "pointwright/failure.h"
 #include "pointwright/files.h"
+#include "pointwright/languages.h"
 #include "pointwright/library.h"
 #include "pointwright/package_reader.h"
 #include "pointwright/platform.h"
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ const char Usage[] = "usage:\n"
                      "                    [--codepage N] --cursor FILE [--cursor FILE ...]\n"
                      "                    -o OUT.exe [--stub STUB.exe]\n"
                      "  pointwright inspect INSTALLER.exe [--codepage N]\n"
+                     "                      [--lang en|fr|de|nl|ru|zh|sr]\n"
                      "  pointwright extract INSTALLER.exe FOLDER [--codepage N]\n";
 
 enum { EXIT_FAILED = 1, EXIT_USAGE = 2 };
@@ -147,13 +150,31 @@ int Build(const std::vector<std::string> &arguments, const char *argv0) {
     return 0;
 }
 
+std::optional<InstallerLanguage> LanguageOption(const CommandLine &line) {
+    std::optional<InstallerLanguage> language;
+    for (const auto &[name, value] : line.options) {
+        if (name != "--lang")
+            continue;
+        language = InstallerLanguageForOption(value);
+        if (!language) {
+            std::string accepted;
+            for (const InstallerLanguage &known : InstallerLanguages())
+                accepted += (accepted.empty() ? "" : ", ") + std::string(known.option);
+            throw UsageError{"--lang: unknown language '" + value + "' (use one of " +
+                             accepted + ")"};
+        }
+    }
+    return language;
+}
+
 int Inspect(const std::vector<std::string> &arguments) {
-    CommandLine line = ParseArguments(arguments, 1, {"--codepage"});
+    CommandLine line = ParseArguments(arguments, 1, {"--codepage", "--lang"});
     if (line.positional.size() != 1)
         throw UsageError{"inspect takes one installer"};
     int codePage = CodePageOption(line).value_or(DEFAULT_CODE_PAGE);
+    std::optional<InstallerLanguage> language = LanguageOption(line);
     LoadedPackage package(PathFromUtf8(line.positional[0]));
-    std::string report = DescribePackage(package, codePage);
+    std::string report = DescribePackage(package, codePage, language);
     std::fwrite(report.data(), 1, report.size(), stdout);
     return 0;
 }

@@ -78,15 +78,21 @@ std::string UnlistedNote(const LoadedPackage &package) {
            " the installer leaves out (no image decodes, or the entry is damaged)";
 }
 
-std::string DescribePackage(const LoadedPackage &package, int codePage) {
+std::string DescribePackage(const LoadedPackage &package, int codePage,
+                            const std::optional<InstallerLanguage> &language) {
     std::string out;
     for (int text = 0; text < TEXT_COUNT; ++text) {
         std::string key = TextKeyName(static_cast<PackageText>(text));
-        std::string value =
-            PackageTextToUtf8(package.storedText(static_cast<PackageText>(text)), codePage);
+        const std::string &stored = package.storedText(static_cast<PackageText>(text));
+        bool filtered = language && (text == TEXT_INFORMATION || text == TEXT_AGREEMENT);
+        std::string value = PackageTextToUtf8(
+            filtered ? FilterForLanguage(stored, language->code) : stored, codePage);
         if (!value.empty() && value.back() == '\n')
             value.pop_back(); // a final line end is no line of its own
-        if (value.empty()) {
+        if (filtered && value.empty() && !stored.empty()) {
+            out += key + ": (none in " + language->name + "; the installer shows no " + key +
+                   " page)\n";
+        } else if (value.empty()) {
             out += key + ": (none" +
                    (text == TEXT_TITLE
                         ? std::string("; the installer shows \"") + DEFAULT_PACKAGE_TITLE + "\")"

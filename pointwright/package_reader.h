@@ -5,8 +5,10 @@
 
 #include "package/package.h"
 #include "pointwright/files.h"
+#include "pointwright/languages.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace pointwright {
@@ -39,8 +41,10 @@ class LoadedPackage {
 // Says how many stored entries the installer does not list; empty when there are none.
 std::string UnlistedNote(const LoadedPackage &package);
 
-// The report of inspect, in UTF-8.
-std::string DescribePackage(const LoadedPackage &package, int codePage);
+// The report of inspect, in UTF-8. With a language, the information and licence texts are
+// shown as the installer running in it shows them; without, as stored.
+std::string DescribePackage(const LoadedPackage &package, int codePage,
+                            const std::optional<InstallerLanguage> &language = std::nullopt);
 
 // Writes each listed cursor as NAME.cur or NAME.ani and each non-empty text as its .txt
 // file (UTF-8, LF) into folder, which is created when missing. Fails before writing

@@ -3,6 +3,7 @@
 set(POINTWRIGHT_SOURCES
   build.cpp
   files.cpp
+  languages.cpp
   library.cpp
   package_reader.cpp
   package_writer.cpp

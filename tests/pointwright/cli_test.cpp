@@ -302,3 +302,96 @@ TEST_CASE("inspect and extract refuse files without a sound package") {
         CHECK_FALSE(fs::exists(folder / "back"));
     }
 }
+
+TEST_CASE("language sections that hide a page or a '#' the installer drops are built with a "
+          "warning") {
+    struct Case {
+        std::string what, information, licence, err;
+    } cases[] = {
+        {"a licence for german readers only",
+         "",
+         "#ifgerman\nNur auf Deutsch.\n#endif\n",
+         "pointwright: warning: licence.txt: empty in english, french, dutch, russian, chinese, "
+         "serbian: the licence page will not be shown in those languages\n"},
+        {"a '#' alone, not one after a directive on its line",
+         "Welcome.\n#ifenglish # the English part\nPress #1, then #2.\n#endif\n# done\n",
+         "",
+         "pointwright: warning: information.txt:3: '#' starts no language directive and will "
+         "be dropped\n"
+         "pointwright: warning: information.txt:5: '#' starts no language directive and will "
+         "be dropped\n"},
+        {"a section no installer language shows",
+         "#ifitalian\nSolo in italiano.\n#endif\n",
+         "",
+         "pointwright: warning: information.txt: empty in every language the installer speaks: "
+         "the information page will never be shown\n"},
+        {"sections beside text for every language",
+         "#ifdutch\n#endif\nFor everyone.\n",
+         "Common text.\n#iffrench\nTexte.\n#endif\n",
+         ""},
+        {"no directives at all", "Just words.\n", "Licence text.\n", ""},
+        {"empty texts", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.what);
+        fs::path folder = Scratch("language-warnings");
+        FakeStub(folder);
+        WriteFile(folder / "good.cur", TinyCursor());
+        WriteFile(folder / "information.txt", c.information);
+        WriteFile(folder / "licence.txt", c.licence);
+        Run run = RunPointwright(folder, {"build", "--title", "T", "--information",
+                                          "information.txt", "--licence", "licence.txt",
+                                          "--cursor", "good.cur", "-o", "out.exe", "--stub",
+                                          "stub.exe"});
+        CHECK(run.status == 0);
+        CHECK(run.err == c.err);
+    }
+}
+
+TEST_CASE("inspect --lang shows the information and licence texts as that language sees them") {
+    fs::path folder = Scratch("inspect-lang");
+    FakeStub(folder);
+    WriteFile(folder / "good.cur", TinyCursor());
+    WriteFile(folder / "information.txt", std::string("Hello.\n"
+                                                      "#ifgerman\nGuten Tag.\n#endif\n"
+                                                      "#ifenglish\nGood day.\n#endif\n"));
+    WriteFile(folder / "licence.txt", std::string("#ifgerman\nLizenz.\n#endif\n"));
+    WriteFile(folder / "about.txt", std::string("#ifgerman\nÜber.\n#endif\n"));
+    REQUIRE(RunPointwright(folder, {"build", "--title", "T", "--about", "about.txt",
+                                    "--information", "information.txt", "--licence",
+                                    "licence.txt", "--cursor", "good.cur", "-o", "out.exe",
+                                    "--stub", "stub.exe"})
+                .status == 0);
+
+    // The about text is never filtered, in any language.
+    const std::string about = "about:\n    #ifgerman\n    Über.\n    #endif\n";
+    struct Case {
+        std::vector<std::string> options;
+        std::string texts; // from the about text to the licence
+    } cases[] = {
+        {{"--lang", "de"},
+         about + "information:\n    Hello.\n    Guten Tag.\nlicence: Lizenz.\n"},
+        {{"--lang=en"},
+         about + "information:\n    Hello.\n    Good day.\n"
+                 "licence: (none in english; the installer shows no licence page)\n"},
+        {{},
+         about + "information:\n    Hello.\n    #ifgerman\n    Guten Tag.\n    #endif\n"
+                 "    #ifenglish\n    Good day.\n    #endif\n"
+                 "licence:\n    #ifgerman\n    Lizenz.\n    #endif\n"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.texts);
+        std::vector<std::string> arguments = {"inspect", "out.exe"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        Run run = RunPointwright(folder, arguments);
+        CHECK(run.status == 0);
+        size_t from = run.out.find("about:"), to = run.out.find("total size:");
+        REQUIRE(to != std::string::npos);
+        CHECK(run.out.substr(from, to - from) == c.texts);
+    }
+
+    Run unknown = RunPointwright(folder, {"inspect", "out.exe", "--lang", "german"});
+    CHECK(unknown.status == 2);
+    CHECK(unknown.err == "pointwright: --lang: unknown language 'german' (use one of en, fr, de, "
+                         "nl, ru, zh, sr) (see pointwright --help)\n");
+}

@@ -2,9 +2,11 @@
 #include <doctest/doctest.h>
 
 #include "pointwright/failure.h"
+#include "pointwright/languages.h"
 #include "pointwright/text.h"
 
 #include <string>
+#include <vector>
 
 using namespace pointwright;
 
@@ -91,4 +93,16 @@ TEST_CASE("code pages outside the accepted set are refused") {
         CHECK_THROWS_WITH_AS(ParseCodePage(page, "--codepage"),
                              doctest::Contains("--codepage: unknown code page"), Failure);
     }
+}
+
+TEST_CASE("checking language sections leaves the UI language as it was") {
+    UiLanguage = LANGUAGE_RUSSIAN;
+    std::vector<std::string> warnings = LanguageSectionWarnings(
+        "#ifgerman\r\nText.\r\n#endif\r\nPage #2\r\n", TextOrigin{"lib.txt", 10}, "licence");
+    CHECK(UiLanguage == LANGUAGE_RUSSIAN);
+    REQUIRE(warnings.size() == 1);
+    CHECK(warnings[0] == "lib.txt:13: '#' starts no language directive and will be dropped");
+    CHECK(FilterForLanguage("#ifrussian\r\nТекст\r\n#endif\r\n", LANGUAGE_ENGLISH).empty());
+    CHECK(UiLanguage == LANGUAGE_RUSSIAN);
+    UiLanguage = LANGUAGE_ENGLISH;
 }
