@@ -8,4 +8,6 @@ set(FERNHOLD_PORTABLE_SOURCES
   package/names.cpp
   package/text_filter.cpp
   cursors/decoders.cpp
+  cursors/animated.cpp
+  cursors/composite.cpp
 )

@@ -96,7 +96,8 @@ TEST_CASE("the entry list is found by the header size alone")
 
 TEST_CASE("RIFF decides the animated flag, in exact letter case")
 {
-    Bytes lower = TinyAnimatedFile();
+    // A static cursor ignores its first four bytes, so "riff" there still decodes as one.
+    Bytes lower = TinyCursorFile();
     std::memcpy(lower.data(), "riff", 4);
     Loaded loaded(DecompressedBlock(HeaderBlock("T"), 0,
                                     EntryList(2, {{"upper", TinyAnimatedFile()}, {"lower", lower}})));

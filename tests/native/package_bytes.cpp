@@ -80,9 +80,16 @@ Bytes TinyCursorFile()
     return p.bytes;
 }
 
+// One frame (TinyCursorFile) shown by one step.
 Bytes TinyAnimatedFile()
 {
+    Bytes frame = TinyCursorFile();
+    PackageBytes anih;
+    anih.u32(36).u32(1).u32(1).u32(0).u32(0).u32(0).u32(0).u32(10).u32(1);
     PackageBytes p;
-    p.raw("RIFF").u32(4).raw("ACON");
+    p.raw("RIFF").u32(static_cast<uint32_t>(4 + 8 + 36 + 8 + 4 + 8 + frame.size())).raw("ACON");
+    p.raw("anih").u32(36).raw(anih.bytes);
+    p.raw("LIST").u32(static_cast<uint32_t>(4 + 8 + frame.size())).raw("fram");
+    p.raw("icon").u32(static_cast<uint32_t>(frame.size())).raw(frame);
     return p.bytes;
 }

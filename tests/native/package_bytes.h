@@ -32,4 +32,5 @@ Bytes PackedBlock(const Bytes &data, uint32_t declaredSize);
 
 // A small static cursor file (a 1x1 32-bit image), enough to be kept by the loader.
 Bytes TinyCursorFile();
+// A one-frame, one-step animated cursor around TinyCursorFile.
 Bytes TinyAnimatedFile();

@@ -248,9 +248,7 @@ TEST_CASE("names the installer will change are built with a warning") {
     CHECK(ReadFile(folder / "back" / "arrow (2).cur") == TinyCursor(0x20));
 }
 
-// Skipped until the cursor decoders replace the stand-in that keeps every non-empty file.
-TEST_CASE("a cursor without any image the installer can decode is built with a warning" *
-          doctest::skip()) {
+TEST_CASE("a cursor without any image the installer can decode is built with a warning") {
     fs::path folder = Scratch("undecodable");
     FakeStub(folder);
     Bytes cursor = TinyCursor();
