@@ -11,7 +11,7 @@ packages=(
   wine wine32:i386
   xvfb x11-utils imagemagick
   cmake ninja-build g++ clang libclang-rt-14-dev
-  doctest-dev zlib1g-dev
+  doctest-dev zlib1g-dev libpng-dev nlohmann-json3-dev fonts-wine
   dpkg-dev ca-certificates
 )
 

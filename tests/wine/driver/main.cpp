@@ -1,0 +1,513 @@
+// fernhold-driver: runs one scenario against an installer and exits 0 when it went as
+// expected, 1 when it did not (with FAIL lines saying why), 2 on a usage error.
+//
+//   fernhold-driver msgbox   INSTALLER TABLE LOCALE   load failure box of the locale's language
+//   fernhold-driver cancel   INSTALLER [--no-writes]  first page, Cancel, nothing written
+//   fernhold-driver language INSTALLER TABLE LOCALE   host caption and first page of the language
+//   fernhold-driver walk     INSTALLER [--shots DIR] [--screen] [--expect-pages A,B,...]
+//                            [--expect-open-folder]   Next through every page to the end
+//   fernhold-driver steps    INSTALLER STEP... [--no-writes]
+//                                                     a scripted path: STEP is PAGE>ID[,ID...]
+//                                                     (expect PAGE, click the ids) or exit
+//   fernhold-driver windows                           list the visible top-level windows
+//
+// TABLE is the UTF-8 language table (languages.txt); paths may be Linux paths.
+#include "driver.h"
+
+#include <algorithm>
+#include <shellapi.h>
+
+using namespace driver;
+
+namespace {
+
+// The longest a page may take to appear; the copy page may take longer to end (below).
+const DWORD kPageTimeout = 30000;
+const DWORD kCopyTimeout = 120000;
+const DWORD kExitTimeout = 15000;
+
+std::vector<std::wstring> Split(const std::wstring &text, wchar_t separator)
+{
+    std::vector<std::wstring> parts;
+    size_t from = 0;
+    for (;;) {
+        size_t at = text.find(separator, from);
+        parts.push_back(text.substr(from, at == std::wstring::npos ? at : at - from));
+        if (at == std::wstring::npos)
+            return parts;
+        from = at + 1;
+    }
+}
+
+struct LanguageRow {
+    std::wstring locale, suffix, hostCaption, cancel, loadFailure;
+};
+
+bool ReadLanguageRow(const std::wstring &table, const std::wstring &locale, LanguageRow *row)
+{
+    HANDLE file = CreateFileW(WindowsPath(table).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Fail(L"cannot open " + table);
+        return false;
+    }
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+
+    for (std::wstring line : Split(Widen(bytes), L'\n')) {
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        if (line.empty() || line[0] == L'#')
+            continue;
+        // Columns may be lined up with several tabs; quotes keep a text's blanks at its ends.
+        std::vector<std::wstring> fields;
+        for (const std::wstring &field : Split(line, L'\t')) {
+            if (field.size() >= 2 && field.front() == L'"' && field.back() == L'"')
+                fields.push_back(field.substr(1, field.size() - 2));
+            else if (!field.empty())
+                fields.push_back(field);
+        }
+        if (fields.size() < 5 || fields[0] != locale)
+            continue;
+        *row = {fields[0], fields[1], Unescape(fields[2]), Unescape(fields[3]), Unescape(fields[4])};
+        return true;
+    }
+    Fail(L"no row for " + locale + L" in " + table);
+    return false;
+}
+
+bool Expect(const wchar_t *what, const std::wstring &got, const std::wstring &wanted)
+{
+    if (got == wanted)
+        return true;
+    Fail(std::wstring(what) + L": got " + Quote(got) + L", expected " + Quote(wanted));
+    return false;
+}
+
+bool ExpectExit(Process &process, DWORD milliseconds)
+{
+    DWORD code = 0;
+    if (!process.WaitExit(milliseconds, &code)) {
+        Fail(L"the installer did not end");
+        return false;
+    }
+    if (code != 0) {
+        Fail(L"exit code " + std::to_wstring(code) + L", expected 0");
+        return false;
+    }
+    Print(L"exit code 0");
+    return true;
+}
+
+HWND FirstDialog(Process &process)
+{
+    HWND dialog = WaitDialog(process, kPageTimeout);
+    if (!dialog)
+        Fail(process.Running() ? L"no dialog appeared" : L"the installer ended without a dialog");
+    return dialog;
+}
+
+// Which page a dialog is, told by the controls only that page carries.
+std::wstring PageKind(HWND page)
+{
+    if (Control(page, 10002))
+        return L"MAINDLG";
+    if (Control(page, 10012))
+        return L"AGREEMENT";
+    if (Control(page, 10010))
+        return L"INFORMATION";
+    if (Control(page, 10014))
+        return L"CHOOSEFOLDER";
+    if (Control(page, 10016))
+        return L"COPYPROGRESS";
+    if (Control(page, 10020) || Control(page, 10024))
+        return L"INSTALLDONE";
+    if (Control(page, 10013) && Control(page, 3) && !Control(page, 1))
+        return L"INSTALLERROR";
+    return std::wstring();
+}
+
+// A file name made of the caption: letters and digits, runs of anything else as one '-'.
+std::wstring FileNameOf(const std::wstring &caption)
+{
+    std::wstring out;
+    for (wchar_t c : caption) {
+        if (iswalnum(c))
+            out += c;
+        else if (!out.empty() && out.back() != L'-')
+            out += L'-';
+    }
+    while (!out.empty() && out.back() == L'-')
+        out.pop_back();
+    return out.empty() ? L"page" : out.substr(0, 60);
+}
+
+int MessageBoxScenario(const std::wstring &installer, const LanguageRow &row)
+{
+    Process process;
+    if (!process.Start(installer))
+        return 1;
+    HWND box = FirstDialog(process);
+    if (!box)
+        return 1;
+    bool ok = WaitResponsive(box, kPageTimeout);
+    std::wstring caption = TextOf(box), text = MessageBoxText(box);
+    Print(L"message box " + Quote(caption) + L": " + Quote(text));
+    ok &= Expect(L"caption", caption, L"Installation");
+    ok &= Expect(L"text", text, row.loadFailure);
+    if (!TopWindows(process.Id(), L"Wendmoor", false).empty()) {
+        Fail(L"a host window exists although the package could not be loaded");
+        ok = false;
+    }
+    if (!Click(box, IDOK)) {
+        Fail(L"the message box has no OK button");
+        return 1;
+    }
+    return ExpectExit(process, kExitTimeout) && ok ? 0 : 1;
+}
+
+int CancelScenario(const std::wstring &installer, bool checkNoWrites)
+{
+    std::wstring profile = UserProfileFolder();
+    std::vector<FileState> before = Snapshot(profile);
+    Process process;
+    if (!process.Start(installer))
+        return 1;
+    HWND page = FirstDialog(process);
+    if (!page)
+        return 1;
+    bool ok = WaitResponsive(page, kPageTimeout);
+    Print(L"first page " + Quote(TextOf(page)) + L" (" + PageKind(page) + L")");
+    for (int id : {1, 2}) {
+        if (!Control(page, id)) {
+            Fail(L"the first page has no button " + std::to_wstring(id));
+            ok = false;
+        }
+    }
+    if (!Click(page, 2)) {
+        Fail(L"cannot click Cancel");
+        return 1;
+    }
+    ok &= ExpectExit(process, kExitTimeout);
+    if (checkNoWrites) {
+        for (const std::wstring &change : Differences(before, Snapshot(profile))) {
+            Fail(L"written in the user folder: " + change);
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}
+
+int LanguageScenario(const std::wstring &installer, const LanguageRow &row)
+{
+    Process process;
+    if (!process.Start(installer))
+        return 1;
+    HWND page = FirstDialog(process);
+    if (!page)
+        return 1;
+    bool ok = WaitResponsive(page, kPageTimeout);
+    std::vector<HWND> hosts = TopWindows(process.Id(), L"Wendmoor", false);
+    if (hosts.size() != 1) {
+        Fail(std::to_wstring(hosts.size()) + L" host windows, expected 1");
+        ok = false;
+    } else {
+        std::wstring caption = TextOf(hosts[0]);
+        Print(L"host window " + Quote(caption));
+        ok &= Expect(L"host window caption", caption, row.hostCaption);
+    }
+    std::wstring cancel = ControlText(page, 2);
+    Print(L"first page " + Quote(TextOf(page)) + L", Cancel " + Quote(cancel));
+    ok &= Expect(L"Cancel button", cancel, row.cancel);
+    if (!Click(page, 2)) {
+        Fail(L"cannot click Cancel");
+        return 1;
+    }
+    return ExpectExit(process, kExitTimeout) && ok ? 0 : 1;
+}
+
+struct WalkOptions {
+    std::wstring shots;   // folder for the BMP captures, empty for none
+    bool wholeScreen = false;
+    std::wstring expectPages; // "MAINDLG,CHOOSEFOLDER,..." or empty
+    bool expectOpenFolder = false;
+};
+
+std::vector<HWND> FolderWindows()
+{
+    std::vector<HWND> windows = TopWindows(0, L"ExplorerWClass", true);
+    for (HWND window : TopWindows(0, L"CabinetWClass", true))
+        windows.push_back(window);
+    return windows;
+}
+
+// Finish hands the destination folder to the shell, which opens a file browser window of
+// its own process. Finds the windows that came up since `before`, says what they show and
+// closes them, so that they do not stand in front of the next test's pages.
+std::vector<std::wstring> CloseNewFolderWindows(const std::vector<HWND> &before, DWORD wait)
+{
+    std::vector<std::wstring> captions;
+    DWORD start = GetTickCount();
+    do {
+        for (HWND window : FolderWindows()) {
+            if (std::find(before.begin(), before.end(), window) != before.end())
+                continue;
+            captions.push_back(TextOf(window));
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            WaitGone(window, 5000);
+        }
+        if (!captions.empty())
+            break;
+        Sleep(100);
+    } while (GetTickCount() - start < wait);
+    return captions;
+}
+
+// Moves the page on the way the user would with the default settings: tick the acceptance
+// box when Next waits for it, Next where there is one, nothing on the copy page (it ends by
+// itself), else the button with id 2 (Finish on the completion page).
+bool MoveOn(HWND page)
+{
+    HWND next = Control(page, 1);
+    if (next && IsWindowVisible(next)) {
+        if (!IsWindowEnabled(next) && Control(page, 10012)) {
+            Click(page, 10012);
+            for (int i = 0; i < 100 && !IsWindowEnabled(next); ++i)
+                Sleep(50);
+        }
+        if (Click(page, 1))
+            return true;
+        Fail(L"Next is disabled");
+        return false;
+    }
+    if (Control(page, 10016))
+        return true;
+    if (Click(page, 2))
+        return true;
+    Fail(L"the page has neither Next nor a usable button 2");
+    return false;
+}
+
+int WalkScenario(const std::wstring &installer, const WalkOptions &options)
+{
+    std::vector<HWND> browsers = FolderWindows();
+    std::wstring destination;
+    if (!options.shots.empty())
+        CreateDirectoryW(WindowsPath(options.shots).c_str(), nullptr); // its parent must exist
+    Process process;
+    if (!process.Start(installer))
+        return 1;
+    std::wstring pages;
+    int count = 0;
+    bool ok = true;
+    for (;;) {
+        HWND page = WaitDialog(process, kPageTimeout);
+        if (!page) {
+            if (process.Running()) {
+                Fail(L"no further page appeared");
+                return 1;
+            }
+            break;
+        }
+        ++count;
+        bool copying = Control(page, 10016) != nullptr;
+        // The copy page sleeps while it copies; it is read from the window manager's texts.
+        if (!copying)
+            WaitResponsive(page, kPageTimeout);
+        std::wstring kind = PageKind(page), caption = TextOf(page);
+        Print(L"page " + std::to_wstring(count) + L": " + (kind.empty() ? L"?" : kind) + L" " +
+              Quote(caption));
+        pages += (pages.empty() ? L"" : L",") + (kind.empty() ? L"?" : kind);
+        if (kind == L"CHOOSEFOLDER") {
+            destination = ControlText(page, 10014);
+            Print(L"destination: " + destination);
+        }
+        if (!options.shots.empty()) {
+            Sleep(copying ? 300 : 200); // let the page finish painting
+            wchar_t number[8];
+            wsprintfW(number, L"%02d", count);
+            std::wstring file = WindowsPath(options.shots) + L"\\" + number + L"-" +
+                                FileNameOf(kind.empty() ? caption : kind) + L".bmp";
+            if (!CaptureBmp(options.wholeScreen ? nullptr : page, file)) {
+                Fail(L"cannot capture " + file);
+                ok = false;
+            }
+        }
+        if (count > 40) {
+            Fail(L"more than 40 pages: the wizard goes round in circles");
+            return 1;
+        }
+        if (!MoveOn(page))
+            return 1;
+        if (!WaitGone(page, copying ? kCopyTimeout : kPageTimeout)) {
+            Fail(L"the page " + Quote(caption) + L" stays after its button was clicked");
+            return 1;
+        }
+    }
+    Print(L"pages: " + pages);
+    ok &= ExpectExit(process, kExitTimeout);
+    if (!options.expectPages.empty())
+        ok &= Expect(L"pages", pages, options.expectPages);
+    std::vector<std::wstring> opened =
+        CloseNewFolderWindows(browsers, options.expectOpenFolder ? 10000 : 2000);
+    for (const std::wstring &caption : opened)
+        Print(L"folder window " + Quote(caption));
+    if (options.expectOpenFolder) {
+        std::wstring name = destination.substr(destination.find_last_of(L'\\') + 1);
+        if (opened.size() != 1) {
+            Fail(std::to_wstring(opened.size()) + L" folder windows opened, expected 1");
+            ok = false;
+        } else if (destination.empty()) {
+            Fail(L"no destination folder page was seen");
+            ok = false;
+        } else {
+            ok &= Expect(L"folder window", opened[0], name);
+        }
+    }
+    return ok ? 0 : 1;
+}
+
+// Goes through the wizard by a script of steps "PAGE>ID[,ID...]": expect the page PAGE ("?"
+// for any page), then click the controls in turn (the last one should end the page); "exit"
+// at the end expects the program to have ended with 0. A control that is disabled is waited
+// for, since a page may enable it in answer to the click before.
+int StepsScenario(const std::wstring &installer, const std::vector<std::wstring> &steps,
+                  bool checkNoWrites)
+{
+    std::wstring profile = UserProfileFolder();
+    std::vector<FileState> before = Snapshot(profile);
+    Process process;
+    if (!process.Start(installer))
+        return 1;
+    bool ok = true;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::wstring &step = steps[i];
+        if (step == L"exit") {
+            if (i + 1 != steps.size()) {
+                Fail(L"\"exit\" must be the last step");
+                return 2;
+            }
+            ok &= ExpectExit(process, kExitTimeout);
+            break;
+        }
+        size_t arrow = step.find(L'>');
+        if (arrow == std::wstring::npos) {
+            Fail(L"a step is PAGE>ID[,ID...] or exit, not " + Quote(step));
+            return 2;
+        }
+        HWND page = FirstDialog(process);
+        if (!page)
+            return 1;
+        WaitResponsive(page, kPageTimeout);
+        std::wstring kind = PageKind(page);
+        Print(L"step " + std::to_wstring(i + 1) + L": " + (kind.empty() ? L"?" : kind) + L" " +
+              Quote(TextOf(page)));
+        std::wstring wanted = step.substr(0, arrow);
+        if (wanted != L"?" && !Expect(L"page", kind, wanted))
+            return 1;
+        for (const std::wstring &id : Split(step.substr(arrow + 1), L',')) {
+            HWND control = Control(page, _wtoi(id.c_str()));
+            for (int wait = 0; wait < 100 && control && !Usable(control); ++wait)
+                Sleep(50);
+            if (!Click(page, _wtoi(id.c_str()))) {
+                Fail(L"cannot click " + id + L" on " + kind);
+                return 1;
+            }
+            WaitResponsive(page, kPageTimeout);
+        }
+        if (!WaitGone(page, kCopyTimeout)) {
+            Fail(L"the page " + kind + L" stays after " + step);
+            return 1;
+        }
+    }
+    if (checkNoWrites) {
+        for (const std::wstring &change : Differences(before, Snapshot(profile))) {
+            Fail(L"written in the user folder: " + change);
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}
+
+// Lists every visible top-level window, for finding out what a program shows.
+int ListWindows()
+{
+    for (HWND window : TopWindows(0, nullptr, true)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        Print(L"process " + std::to_wstring(process) + L" class " + Quote(ClassOf(window)) +
+              L" caption " + Quote(TextOf(window)));
+    }
+    return 0;
+}
+
+int Usage()
+{
+    Print(L"usage: fernhold-driver msgbox|language INSTALLER TABLE LOCALE\n"
+          L"       fernhold-driver cancel INSTALLER [--no-writes]\n"
+          L"       fernhold-driver walk INSTALLER [--shots DIR] [--screen] [--expect-pages A,B]\n"
+          L"                                 [--expect-open-folder]\n"
+          L"       fernhold-driver steps INSTALLER PAGE>ID[,ID...]... [exit] [--no-writes]\n"
+          L"       fernhold-driver windows");
+    return 2;
+}
+
+} // namespace
+
+int main()
+{
+    // The C runtime's argv would be in the locale's ANSI code page; the tests pass UTF-8 paths.
+    int argc = 0;
+    LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc == 2 && std::wstring(argv[1]) == L"windows")
+        return ListWindows();
+    if (!argv || argc < 3)
+        return Usage();
+    std::wstring scenario = argv[1], installer = argv[2];
+    std::vector<std::wstring> rest(argv + 3, argv + argc);
+    LocalFree(argv);
+
+    if (scenario == L"msgbox" || scenario == L"language") {
+        LanguageRow row;
+        if (rest.size() != 2)
+            return Usage();
+        if (!ReadLanguageRow(rest[0], rest[1], &row))
+            return 1;
+        return scenario == L"msgbox" ? MessageBoxScenario(installer, row)
+                                     : LanguageScenario(installer, row);
+    }
+    if (scenario == L"cancel") {
+        if (rest.size() > 1 || (rest.size() == 1 && rest[0] != L"--no-writes"))
+            return Usage();
+        return CancelScenario(installer, rest.size() == 1);
+    }
+    if (scenario == L"steps") {
+        bool noWrites = !rest.empty() && rest.back() == L"--no-writes";
+        if (noWrites)
+            rest.pop_back();
+        if (rest.empty())
+            return Usage();
+        return StepsScenario(installer, rest, noWrites);
+    }
+    if (scenario == L"walk") {
+        WalkOptions options;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == L"--shots" && i + 1 < rest.size())
+                options.shots = rest[++i];
+            else if (rest[i] == L"--screen")
+                options.wholeScreen = true;
+            else if (rest[i] == L"--expect-pages" && i + 1 < rest.size())
+                options.expectPages = rest[++i];
+            else if (rest[i] == L"--expect-open-folder")
+                options.expectOpenFolder = true;
+            else
+                return Usage();
+        }
+        return WalkScenario(installer, options);
+    }
+    return Usage();
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Makes the installers the Wine tests run, with the native pointwright and the sample cursors:
+#   make-packages.sh BUILD POINTWRIGHT OUTDIR
+# OUTDIR/sample.exe is the whole sample library (library.txt, with its texts);
+# OUTDIR/plain.exe carries three of its cursors and no information or agreement text.
+set -euo pipefail
+
+build=$1 pointwright=$2 out=$3
+sample="$build/sample"
+
+# The sample is a build target of its own, not part of the default build.
+cmake --build "$build" --target sample_library >/dev/null
+[ -f "$sample/library.txt" ] || { echo "FAIL: no $sample/library.txt after building sample_library"; exit 1; }
+[ -f "$build/win32/fernhold-stub.exe" ] || { echo "FAIL: no stub at $build/win32/fernhold-stub.exe"; exit 1; }
+
+mkdir -p "$out"
+"$pointwright" build "$sample/library.txt" -o "$out/sample.exe"
+
+# Two static cursors and one animated one (or three of whatever the sample has).
+cursors=()
+while IFS= read -r file; do cursors+=(--cursor "$file"); done < <(
+  { find "$sample" -maxdepth 1 -name '*.cur' | LC_ALL=C sort | head -n 2
+    find "$sample" -maxdepth 1 -name '*.ani' | LC_ALL=C sort | head -n 1
+    find "$sample" -maxdepth 1 \( -name '*.cur' -o -name '*.ani' \) | LC_ALL=C sort
+  } | awk '!seen[$0]++' | head -n 3)
+[ ${#cursors[@]} -eq 6 ] || { echo "FAIL: fewer than three cursor files in $sample"; exit 1; }
+"$pointwright" build --title "Test Library" --subtitle "Three cursors" "${cursors[@]}" -o "$out/plain.exe"
+ls -l "$out"

@@ -1,0 +1,14 @@
+# The programs that drive the installer under Wine (part of the win32 cross build).
+# Linked statically, so that the prefix needs no mingw runtime DLLs.
+
+set(WINE_TESTS_DIR ${FERNHOLD_ROOT}/tests/wine)
+
+add_library(wine_driver STATIC ${WINE_TESTS_DIR}/driver/driver.cpp)
+target_include_directories(wine_driver PUBLIC ${WINE_TESTS_DIR}/driver)
+target_compile_definitions(wine_driver PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_compile_features(wine_driver PUBLIC cxx_std_17)
+target_link_libraries(wine_driver PUBLIC user32 gdi32 shell32 kernel32)
+
+add_executable(fernhold-driver ${WINE_TESTS_DIR}/driver/main.cpp)
+target_link_libraries(fernhold-driver PRIVATE wine_driver)
+target_link_options(fernhold-driver PRIVATE -static -static-libgcc -static-libstdc++)

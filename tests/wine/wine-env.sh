@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# The Wine test environment: a 32-bit prefix, a virtual display and a wineserver, all kept
+# under the build folder so that nothing the installer does can reach the real home folder.
+#
+#   wine-env.sh BUILD start [--clean]  create the prefix if needed, start Xvfb and wineserver;
+#                                      --clean empties the prefix's Documents folder, where
+#                                      the installer puts its files by default
+#   wine-env.sh BUILD stop             stop the wineserver (and every program in the prefix)
+#                                      and the Xvfb this script started
+#   wine-env.sh BUILD run [--locale L] [--own-display] PROG ARGS...
+#                                      run a Windows program in the prefix on the virtual
+#                                      display (or on $DISPLAY with --own-display) with LANG
+#                                      and LC_ALL set to L (Wine needs both to take a locale
+#                                      that is not generated); exits with the program's exit
+#                                      code, 124 on timeout
+#   wine-env.sh BUILD user-folder      print the Linux path of the prefix's user folder
+#   wine-env.sh BUILD unix-path WPATH  print the Linux path of a Windows path of the prefix
+#   wine-env.sh BUILD status           say what is running
+#
+# WINE_ENV_TIMEOUT bounds each `run` (seconds, default 120).
+set -uo pipefail
+
+die() { echo "wine-env: $*" >&2; exit 2; }
+
+[ $# -ge 2 ] || die "usage: wine-env.sh BUILD start|stop|run|user-folder|status ..."
+mkdir -p "$1" || die "cannot create $1"
+build=$(cd "$1" && pwd)
+shift
+command=$1
+shift
+
+state="$build/wine"
+prefix="$state/prefix"
+xvfb_pid_file="$state/xvfb.pid"
+display_file="$state/display"
+server_file="$state/wineserver.started"
+
+# A fresh prefix links Documents, Desktop and the rest to $HOME, and winemenubuilder writes
+# menu entries under $HOME: every Wine process here gets a home folder of its own.
+sandbox_home="$state/home"
+
+wine_environment() {
+  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+  # No mono or gecko install prompts, and no desktop menu entries.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export HOME="$sandbox_home"
+  export XDG_CONFIG_HOME="$sandbox_home/.config" XDG_DATA_HOME="$sandbox_home/.local/share"
+  export XDG_CACHE_HOME="$sandbox_home/.cache"
+}
+
+alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+
+xvfb_pid() { cat "$xvfb_pid_file" 2>/dev/null; }
+
+our_xvfb_running() {
+  local pid
+  pid=$(xvfb_pid)
+  alive "$pid" && grep -q Xvfb "/proc/$pid/cmdline" 2>/dev/null
+}
+
+start_xvfb() {
+  local n pid _
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    # In a non-interactive shell the background job is no group leader, so setsid runs
+    # Xvfb in place and $! is Xvfb's own pid.
+    setsid nohup Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp \
+      >/dev/null 2>&1 </dev/null &
+    pid=$!
+    for _ in $(seq 1 50); do
+      if ! alive "$pid"; then break; fi
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        echo "$pid" >"$xvfb_pid_file"
+        echo ":$n" >"$display_file"
+        return 0
+      fi
+      sleep 0.2
+    done
+    # Lost a race for this number, or Xvfb is stuck: try the next one.
+    alive "$pid" && kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  die "no free display between :91 and :140"
+}
+
+# Replace every link of the user folder (to the home folder) with a real folder, so that the
+# installer's default destination lands inside the prefix.
+seal_user_folders() {
+  local user_dir link
+  user_dir=$(user_folder)
+  [ -d "$user_dir" ] || die "the prefix has no user folder at $user_dir"
+  for link in "$user_dir"/*; do
+    if [ -L "$link" ]; then
+      { rm -f "$link" && mkdir -p "$link"; } || die "cannot replace $link"
+    fi
+  done
+  for link in Documents Desktop Downloads Music Pictures Videos Templates; do
+    mkdir -p "$user_dir/$link"
+  done
+}
+
+user_folder() {
+  # Wine names the folder after the login name, not after $USER (empty under some shells).
+  echo "$prefix/drive_c/users/$(id -un)"
+}
+
+create_prefix() {
+  [ -f "$prefix/system.reg" ] && return 0
+  echo "wine-env: creating the test prefix (takes a few seconds)"
+  rm -rf "$prefix"
+  mkdir -p "$sandbox_home"
+  DISPLAY=$(cat "$display_file") timeout 300 wineboot -i >"$state/wineboot.log" 2>&1 </dev/null \
+    || die "wineboot -i failed, see $state/wineboot.log"
+  # Let every process of the first boot end before the folders are changed.
+  timeout 60 wineserver -w >/dev/null 2>&1 </dev/null
+}
+
+# Xvfb has no window manager: unmanaged windows get their caption and frame drawn by Wine
+# itself, so that screenshots show whole pages. A user's desktop has a window manager.
+set_managed() {
+  local value=$1
+  timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$value" /f \
+    >/dev/null 2>&1 </dev/null
+}
+
+start() {
+  local clean=0
+  [ "${1:-}" = --clean ] && clean=1
+  mkdir -p "$state" "$sandbox_home"
+  wine_environment
+  # Earlier installations would make the next ones write numbered copies.
+  if [ $clean = 1 ]; then
+    local documents
+    documents="$(user_folder)/Documents"
+    # A link (an unsealed prefix) goes, never what it points to.
+    if [ -L "$documents" ]; then rm -f "$documents"; else rm -rf "$documents"; fi
+  fi
+  if our_xvfb_running && [ -f "$server_file" ]; then
+    seal_user_folders
+    echo "wine-env: already running on $(cat "$display_file")"
+    return 0
+  fi
+  # Leftovers of a run that died: stop them before starting afresh.
+  stop >/dev/null 2>&1
+  start_xvfb
+  create_prefix
+  seal_user_folders
+  # No wineserver runs here, so user.reg is up to date.
+  if ! grep -q '^"Managed"="N"' "$prefix/user.reg"; then
+    DISPLAY=$(cat "$display_file") set_managed N
+    timeout 60 wineserver -w >/dev/null 2>&1 </dev/null
+  fi
+  # wineserver puts itself in the background once its socket is ready.
+  DISPLAY=$(cat "$display_file") setsid wineserver -p >/dev/null 2>&1 </dev/null
+  # Bring up the prefix's services (and the desktop window) now, with no pipe of any caller
+  # attached, so that later runs cannot keep a test's output open through them.
+  DISPLAY=$(cat "$display_file") timeout 120 wine wineboot >/dev/null 2>&1 </dev/null
+  touch "$server_file"
+  echo "wine-env: started on $(cat "$display_file")"
+}
+
+# Each wineserver start leaves a folder /tmp/wine-XXXXXX/server-DEV-INODE (the device and
+# inode of the prefix, in hex) behind; remove ours once the server is gone.
+remove_server_folder() {
+  [ -d "$prefix" ] || return 0
+  local name folder
+  name=$(printf 'server-%x-%x' "$(stat -c %d "$prefix")" "$(stat -c %i "$prefix")")
+  for folder in /tmp/wine-*/"$name"; do
+    [ -d "$folder" ] || continue
+    rm -rf "$folder"
+    rmdir "$(dirname "$folder")" 2>/dev/null
+  done
+}
+
+stop() {
+  wine_environment
+  if [ -d "$prefix" ]; then
+    timeout 30 wineserver -k >/dev/null 2>&1 </dev/null
+    timeout 30 wineserver -w >/dev/null 2>&1 </dev/null
+  fi
+  rm -f "$server_file"
+  remove_server_folder
+  local pid _
+  pid=$(xvfb_pid)
+  if our_xvfb_running; then
+    kill "$pid" 2>/dev/null
+    for _ in $(seq 1 25); do alive "$pid" || break; sleep 0.2; done
+    alive "$pid" && kill -9 "$pid" 2>/dev/null
+  fi
+  rm -f "$xvfb_pid_file" "$display_file"
+  echo "wine-env: stopped"
+}
+
+run() {
+  local own_display=0 locale=()
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --own-display) own_display=1; shift ;;
+      # Given to wine alone, through env: bash itself would complain about a locale that
+      # is not generated.
+      --locale) [ $# -ge 2 ] || die "run: --locale needs a value"; locale=(LANG="$2" LC_ALL="$2"); shift 2 ;;
+      *) break ;;
+    esac
+  done
+  [ $# -ge 1 ] || die "run: no program given"
+  local display
+  if [ $own_display = 1 ]; then
+    display=${DISPLAY:-}
+    [ -n "$display" ] || die "run --own-display: DISPLAY is not set"
+    # The sandbox home hides the user's X authority file.
+    export XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}"
+  else
+    our_xvfb_running || die "not started: run 'wine-env.sh $build start' first"
+    display=$(cat "$display_file")
+  fi
+  [ -f "$prefix/system.reg" ] || die "no prefix: run 'wine-env.sh $build start' first"
+  wine_environment
+  seal_user_folders
+  export DISPLAY="$display"
+  # A wineserver that a wine command starts by itself, and the services it starts, keep that
+  # command's output (a test's pipe) open for as long as they run: when none runs, start them
+  # detached first. wineserver exits at once with 2 when one is running. The user's run gets
+  # a server that ends with its last program.
+  local persistent=-p
+  [ $own_display = 1 ] && persistent=
+  if setsid wineserver $persistent >/dev/null 2>&1 </dev/null; then
+    timeout 120 wine wineboot >/dev/null 2>&1 </dev/null
+  fi
+  [ $own_display = 1 ] && set_managed Y
+  env "${locale[@]}" timeout -k 10 "${WINE_ENV_TIMEOUT:-120}" wine "$@" </dev/null
+  local status=$?
+  [ $own_display = 1 ] && set_managed N
+  return $status
+}
+
+# Through the prefix's drive links, as Wine itself maps drive letters.
+unix_path() {
+  local path=${1:-}
+  [[ "$path" =~ ^[A-Za-z]: ]] || die "unix-path: not a drive path: $path"
+  local drive
+  drive=${path:0:1}
+  drive=${drive,,}
+  local root
+  root=$(readlink -f "$prefix/dosdevices/$drive:") || die "unix-path: no drive $drive: in the prefix"
+  local rest=${path:2}
+  rest=${rest//\\//}
+  echo "${root%/}$rest"
+}
+
+status() {
+  if our_xvfb_running; then
+    echo "display $(cat "$display_file") (Xvfb pid $(xvfb_pid))"
+  else
+    echo "no display"
+  fi
+  [ -f "$server_file" ] && echo "wineserver started" || echo "no wineserver"
+  echo "prefix $prefix"
+}
+
+case "$command" in
+  start) start "$@" ;;
+  stop) stop ;;
+  run) run "$@" ;;
+  user-folder) user_folder ;;
+  unix-path) unix_path "$@" ;;
+  status) status ;;
+  *) die "unknown command $command" ;;
+esac
