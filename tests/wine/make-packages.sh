@@ -2,7 +2,8 @@
 # Makes the installers the Wine tests run, with the native pointwright and the sample cursors:
 #   make-packages.sh BUILD POINTWRIGHT OUTDIR
 # OUTDIR/sample.exe is the whole sample library (library.txt, with its texts);
-# OUTDIR/plain.exe carries three of its cursors and no information or agreement text.
+# OUTDIR/plain.exe carries three of its cursors and no information or agreement text;
+# OUTDIR/german.exe the same cursors with an information text that has only a German section.
 set -euo pipefail
 
 build=$1 pointwright=$2 out=$3
@@ -25,4 +26,7 @@ while IFS= read -r file; do cursors+=(--cursor "$file"); done < <(
   } | awk '!seen[$0]++' | head -n 3)
 [ ${#cursors[@]} -eq 6 ] || { echo "FAIL: fewer than three cursor files in $sample"; exit 1; }
 "$pointwright" build --title "Test Library" --subtitle "Three cursors" "${cursors[@]}" -o "$out/plain.exe"
+printf '#ifdef german\r\nNur auf Deutsch: bitte lesen.\r\n#endif\r\n' >"$out/german-information.txt"
+"$pointwright" build --title "Test Library" --information "$out/german-information.txt" \
+  "${cursors[@]}" -o "$out/german.exe"
 ls -l "$out"
