@@ -12,3 +12,13 @@ target_link_libraries(wine_driver PUBLIC user32 gdi32 shell32 kernel32)
 add_executable(fernhold-driver ${WINE_TESTS_DIR}/driver/main.cpp)
 target_link_libraries(fernhold-driver PRIVATE wine_driver)
 target_link_options(fernhold-driver PRIVATE -static -static-libgcc -static-libstdc++)
+
+# Reads back the display bitmaps that the installer's cursor previews are drawn from and
+# compares them with the portable composite: the stub's own cursor sources, built again here.
+add_executable(display-check ${WINE_TESTS_DIR}/display/display_check.cpp
+  ${FERNHOLD_ROOT}/core/reader.cpp
+  ${FERNHOLD_ROOT}/cursors/composite.cpp
+  ${FERNHOLD_ROOT}/cursors/display_win32.cpp)
+target_include_directories(display-check PRIVATE ${FERNHOLD_ROOT})
+target_link_libraries(display-check PRIVATE gdi32 user32)
+target_link_options(display-check PRIVATE -static -static-libgcc -static-libstdc++)
