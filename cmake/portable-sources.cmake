@@ -10,4 +10,5 @@ set(FERNHOLD_PORTABLE_SOURCES
   cursors/decoders.cpp
   cursors/animated.cpp
   cursors/composite.cpp
+  cursors/pick.cpp
 )

@@ -58,6 +58,37 @@ void CompositeImage(const unsigned char *block, const ImageLayout *layout,
 DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length);
 void ReleaseDisplayBitmap(DisplayBitmap bitmap);
 
+// The image a preview cell shows: the one nearest a target size (size class 0, 1 or 2 for
+// 16, 32 or 48 pixels) and colour depth (colour class 0 to 3, aiming at 1, 4, 8 or 24 bits),
+// each pixel of width or height difference costing 1 and the difference of depth codes
+// counting double. The earliest of equally near images wins. Null for an empty list or a
+// class outside its table.
+const PreviewImage *PickPreviewImage(const PreviewImage *head, int sizeClass, int colourClass);
+
+// What the welcome page asks for, and the size of its list items: shared by the installer
+// and the authoring tool's preview so that both show the same cells.
+enum {
+    PREVIEW_SIZE_CLASS = 2,
+    PREVIEW_COLOUR_CLASS = 3,
+    PREVIEW_CELL_WIDTH = 67,
+    PREVIEW_CELL_HEIGHT = 88
+};
+
+// Where a cell draws its picture, relative to the cell's top left corner. A picture wider
+// than 48 pixels is stretched into a 48 x 48 square; any other is centred unscaled in the
+// 64 x 60 picture box, which may put part of a tall one outside the box.
+struct PicturePlacement {
+    int left;
+    int top;
+    int width;
+    int height;
+    bool stretched;
+};
+
+// False, with *placement untouched, for a width or height that is zero or negative: there
+// is nothing to draw.
+bool PlacePreviewPicture(int width, int height, PicturePlacement *placement);
+
 // Frees a whole image list with its bitmaps.
 void ReleasePreviewImages(PreviewImage *head);
 

@@ -41,7 +41,10 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-PackageEntry ReadCursor(const fs::path &path, int codePage, std::vector<std::string> &warnings) {
+} // namespace
+
+PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
+                             std::vector<std::string> &warnings) {
     std::string where = ShowPath(path);
     PackageEntry entry;
     entry.file = ReadFileBytes(path);
@@ -61,8 +64,6 @@ PackageEntry ReadCursor(const fs::path &path, int codePage, std::vector<std::str
             where + ": the installer can decode no image from this file and will leave it out");
     return entry;
 }
-
-} // namespace
 
 std::string EntryName(const fs::path &cursor, int codePage) {
     std::string where = ShowPath(cursor);
@@ -106,7 +107,7 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
             warnings.push_back(std::move(warning));
     std::map<std::string, std::string> firstWithName;
     for (const fs::path &path : library.cursors) {
-        content.entries.push_back(ReadCursor(path, codePage, warnings));
+        content.entries.push_back(ReadCursorEntry(path, codePage, warnings));
         std::string key = LowerAscii(content.entries.back().name);
         auto [first, added] = firstWithName.emplace(key, ShowPath(path));
         if (!added)

@@ -3,6 +3,7 @@
 #define POINTWRIGHT_BUILD_H
 
 #include "pointwright/library.h"
+#include "pointwright/package_writer.h"
 
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,12 @@ struct BuildRequest {
 // The entry name of a cursor file: its file name without folder and extension, in the code
 // page. Fails when it cannot be written there or is too long for an entry.
 std::string EntryName(const std::filesystem::path &cursor, int codePage);
+
+// Reads a cursor file for the package under its entry name. Fails when it is no cursor
+// file; adds a warning when the installer will write it under another name or leave it out
+// for want of an image it can decode.
+PackageEntry ReadCursorEntry(const std::filesystem::path &path, int codePage,
+                             std::vector<std::string> &warnings);
 
 // Writes the installer, or fails (naming the file at fault) leaving no output behind.
 // Returns the warnings: things the installer will do differently from what the author may

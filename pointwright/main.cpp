@@ -6,6 +6,7 @@
 #include "pointwright/library.h"
 #include "pointwright/package_reader.h"
 #include "pointwright/platform.h"
+#include "pointwright/preview.h"
 #include "pointwright/text.h"
 
 #include <cstdio>
@@ -27,7 +28,18 @@ const char Usage[] = "usage:\n"
                      "                    -o OUT.exe [--stub STUB.exe]\n"
                      "  pointwright inspect INSTALLER.exe [--codepage N]\n"
                      "                      [--lang en|fr|de|nl|ru|zh|sr]\n"
-                     "  pointwright extract INSTALLER.exe FOLDER [--codepage N]\n";
+                     "  pointwright extract INSTALLER.exe FOLDER [--codepage N]\n"
+                     "  pointwright preview LIBRARY.txt|INSTALLER.exe -o SHEET.png [--codepage N]\n"
+                     "                      [--rows N] [--font FILE]\n"
+                     "\n"
+                     "preview draws the welcome page's list item (67 x 88 pixels: picture, name,\n"
+                     "kind) for every cursor the installer lists, in its order, as the English\n"
+                     "installer does. The items fill columns of N (--rows; by default the square\n"
+                     "root of the count, rounded up) from top to bottom, the columns running\n"
+                     "left to right, as in the installer's list. A file ending in .exe is read\n"
+                     "as an installer, any other as a library description. The names are drawn\n"
+                     "9 pixels high in --font FILE, else in what fontconfig gives for Tahoma.\n"
+                     "pointwright.exe has no preview: it is in the native build only.\n";
 
 enum { EXIT_FAILED = 1, EXIT_USAGE = 2 };
 
@@ -194,6 +206,36 @@ int Extract(const std::vector<std::string> &arguments) {
     return 0;
 }
 
+int Preview(const std::vector<std::string> &arguments) {
+    CommandLine line = ParseArguments(arguments, 1, {"-o", "--output", "--codepage", "--rows",
+                                                     "--font"});
+    if (line.positional.size() != 1)
+        throw UsageError{"preview takes one library description or installer"};
+    PreviewRequest request;
+    request.input = PathFromUtf8(line.positional[0]);
+    request.codePage = CodePageOption(line);
+    std::string output;
+    for (const auto &[name, value] : line.options) {
+        if (name == "-o" || name == "--output") {
+            output = value;
+        } else if (name == "--font") {
+            request.font = PathFromUtf8(value);
+        } else if (name == "--rows") {
+            bool digits = !value.empty() && value.size() <= 6 &&
+                          value.find_first_not_of("0123456789") == std::string::npos;
+            request.rows = digits ? std::stoi(value) : 0;
+            if (request.rows <= 0)
+                throw UsageError{"--rows: '" + value + "' is not a positive whole number"};
+        }
+    }
+    if (output.empty())
+        throw UsageError{"preview needs -o SHEET.png"};
+    request.output = PathFromUtf8(output);
+    for (const std::string &warning : WritePreviewSheet(request))
+        std::fprintf(stderr, "pointwright: warning: %s\n", warning.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -206,6 +248,8 @@ int main(int argc, char **argv) {
             return Inspect(arguments);
         if (command == "extract")
             return Extract(arguments);
+        if (command == "preview")
+            return Preview(arguments);
         if (command == "help" || command == "--help" || command == "-h") {
             std::fputs(Usage, stdout);
             return 0;

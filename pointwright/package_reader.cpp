@@ -6,7 +6,9 @@
 #include "pointwright/text.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <set>
 
 namespace pointwright {
@@ -47,6 +49,19 @@ LoadedPackage::LoadedPackage(const fs::path &installer) {
         DecompressPackage(file.data() + PACKAGE_OFFSET + 4, packedSize, &produced);
     if (!block)
         Fail(where, "the package is damaged: it does not decompress");
+    Parse(block, produced, where);
+}
+
+LoadedPackage::LoadedPackage(const Bytes &block, const std::string &where) {
+    // The loader owns what it parses and frees it with free(), as it does the inflated block.
+    unsigned char *copy = static_cast<unsigned char *>(std::malloc(block.size() + 1));
+    if (!copy)
+        throw std::bad_alloc();
+    std::copy(block.begin(), block.end(), copy);
+    Parse(copy, static_cast<unsigned>(block.size()), where);
+}
+
+void LoadedPackage::Parse(unsigned char *block, unsigned produced, const std::string &where) {
     if (!ParsePackageBlock(block, produced, &package_))
         Fail(where, "the package is damaged: its texts run past its end");
 

@@ -17,6 +17,8 @@ class LoadedPackage {
   public:
     // Fails naming the file when it holds no package or a damaged one.
     explicit LoadedPackage(const std::filesystem::path &installer);
+    // A decompressed block laid out in memory, loaded as the installer loads its package.
+    LoadedPackage(const Bytes &block, const std::string &where);
     ~LoadedPackage();
     LoadedPackage(const LoadedPackage &) = delete;
     LoadedPackage &operator=(const LoadedPackage &) = delete;
@@ -33,6 +35,9 @@ class LoadedPackage {
     const std::string &storedText(PackageText text) const { return texts_[text]; }
 
   private:
+    // Takes ownership of block, a malloc'ed buffer of at least produced bytes.
+    void Parse(unsigned char *block, unsigned produced, const std::string &where);
+
     InstallPackage package_{};
     std::string texts_[TEXT_COUNT];
     int storedCount_ = 0;

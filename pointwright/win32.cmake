@@ -1,7 +1,8 @@
 # pointwright.exe, the authoring tool for authors on Windows. Included by the cross build,
 # which provides FERNHOLD_ROOT and FERNHOLD_PORTABLE_SOURCES. The package is read back with
-# the same portable core the stub uses, with the portable display layer: pointwright only
-# needs to know whether an image decodes, never to draw it.
+# the same portable core the stub uses, with the portable display layer: pointwright.exe
+# only needs to know whether an image decodes, never to draw it, so its preview command
+# only says that the native build has one.
 include_guard(GLOBAL)
 
 include(${FERNHOLD_ROOT}/pointwright/sources.cmake)
@@ -14,6 +15,7 @@ add_executable(pointwright
   ${POINTWRIGHT_EXE_SOURCES}
   ${FERNHOLD_ROOT}/pointwright/main.cpp
   ${FERNHOLD_ROOT}/pointwright/platform_win32.cpp
+  ${FERNHOLD_ROOT}/pointwright/preview_unavailable.cpp
   ${POINTWRIGHT_CORE_SOURCES}
   ${FERNHOLD_ROOT}/cursors/display_native.cpp)
 set_target_properties(pointwright PROPERTIES OUTPUT_NAME pointwright)

@@ -12,6 +12,7 @@ packages=(
   xvfb x11-utils imagemagick
   cmake ninja-build g++ clang libclang-rt-14-dev
   doctest-dev zlib1g-dev libpng-dev nlohmann-json3-dev fonts-wine
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   dpkg-dev ca-certificates
 )
 

@@ -1,0 +1,328 @@
+// The preview sheet: each cursor the installer lists, drawn as the welcome page draws its
+// list item, with the installer's own loader, image choice and placement rule. Only the
+// text differs: FreeType draws it in a font fontconfig finds, where the installer has
+// Windows draw Tahoma.
+#include "pointwright/preview.h"
+
+#include "cursors/display_native.h"
+#include "cursors/preview.h"
+#include "package/package.h"
+#include "pointwright/build.h"
+#include "pointwright/failure.h"
+#include "pointwright/files.h"
+#include "pointwright/library.h"
+#include "pointwright/package_reader.h"
+#include "pointwright/platform.h"
+#include "pointwright/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+namespace pointwright {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The installer's small font is 7 points high: 9 pixels to the em at 96 dots per inch.
+constexpr int FONT_PIXELS = 9;
+
+struct Colour {
+    unsigned char red, green, blue;
+};
+
+// The window colour is the list's background; the display bitmaps are composited over it.
+constexpr Colour Window = {255, 255, 255};
+constexpr Colour Black = {0, 0, 0};
+constexpr Colour KindGrey = {140, 140, 140};
+constexpr Colour LightGrey = {192, 192, 192};
+
+// Right and bottom are outside, as in a Windows RECT.
+struct Rect {
+    int left, top, right, bottom;
+};
+
+Rect Intersect(const Rect &a, const Rect &b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+// Rows top-down, three bytes a pixel (red, green, blue), filled with the window colour.
+class Sheet {
+  public:
+    Sheet(int width, int height)
+        : width_(width), height_(height),
+          rgb_(static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+        for (size_t at = 0; at < rgb_.size(); at += 3)
+            Put(at, Window);
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const Bytes &rgb() const { return rgb_; }
+
+    // Each cell draws only inside clip, as the list clips each item's drawing to the item.
+    void Set(int x, int y, Colour colour, const Rect &clip) {
+        if (Inside(x, y, clip))
+            Put(At(x, y), colour);
+    }
+
+    // Mixes colour over the pixel by a coverage of 0 to 255.
+    void Blend(int x, int y, Colour colour, int coverage, const Rect &clip) {
+        if (!Inside(x, y, clip) || coverage <= 0)
+            return;
+        unsigned char *pixel = &rgb_[At(x, y)];
+        const unsigned char mixed[3] = {colour.red, colour.green, colour.blue};
+        for (int i = 0; i < 3; ++i)
+            pixel[i] = static_cast<unsigned char>(
+                (coverage * mixed[i] + (255 - coverage) * pixel[i]) / 255);
+    }
+
+  private:
+    bool Inside(int x, int y, const Rect &clip) const {
+        return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom && x >= 0 &&
+               x < width_ && y >= 0 && y < height_;
+    }
+    size_t At(int x, int y) const {
+        return (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 3;
+    }
+    void Put(size_t at, Colour colour) {
+        rgb_[at] = colour.red;
+        rgb_[at + 1] = colour.green;
+        rgb_[at + 2] = colour.blue;
+    }
+
+    int width_, height_;
+    Bytes rgb_;
+};
+
+// The chosen image's surface, unscaled or stretched by plain pixel picking (each pixel
+// takes the source pixel under its centre): the installer stretches with COLORONCOLOR,
+// which drops or repeats pixels and never blends them.
+void DrawPicture(Sheet &sheet, const Rect &cell, const PreviewImage *image) {
+    if (!image || !image->bitmap)
+        return;
+    const auto *surface = static_cast<const CompositedSurface *>(image->bitmap);
+    PicturePlacement place;
+    if (!PlacePreviewPicture(surface->width, surface->height, &place))
+        return;
+    const int left = cell.left + place.left, top = cell.top + place.top;
+    // Only the rows and columns inside the cell: an unscaled picture may be huge.
+    const Rect drawn = Intersect(cell, {left, top, left + place.width, top + place.height});
+    for (int y = drawn.top; y < drawn.bottom; ++y) {
+        long long dy = y - top;
+        long long sourceY = place.stretched ? (2 * dy + 1) * surface->height / (2 * place.height)
+                                            : dy;
+        // The surface's rows run bottom-up.
+        const unsigned char *row =
+            surface->pixels + static_cast<size_t>(surface->height - 1 - sourceY) *
+                                  static_cast<size_t>(surface->width) * 4;
+        for (int x = drawn.left; x < drawn.right; ++x) {
+            long long dx = x - left;
+            long long sourceX =
+                place.stretched ? (2 * dx + 1) * surface->width / (2 * place.width) : dx;
+            const unsigned char *pixel = row + sourceX * 4;
+            sheet.Set(x, y, Colour{pixel[2], pixel[1], pixel[0]}, cell);
+        }
+    }
+}
+
+// A scalable font for the names; fontconfig's answer for Tahoma is Tahoma where it is
+// installed, else its stand-in for it (DejaVu Sans on Debian).
+fs::path FindFont() {
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    if (!config)
+        Fail("fontconfig", "cannot load its configuration to find a font for the names");
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("Tahoma"));
+    fs::path file;
+    if (pattern) {
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern *match = FcFontMatch(config, pattern, &result);
+        FcChar8 *name = nullptr;
+        if (match && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch)
+            file = fs::path(reinterpret_cast<const char *>(name));
+        if (match)
+            FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+    if (file.empty())
+        Fail("fontconfig", "finds no font for the names (install fonts-dejavu-core, or give "
+                           "--font FILE)");
+    return file;
+}
+
+class Font {
+  public:
+    // Read here, so that a missing or unreadable file is told as such, whatever its name.
+    explicit Font(const fs::path &file) : bytes_(ReadFileBytes(file)) {
+        std::string where = ShowPath(file);
+        if (FT_Init_FreeType(&library_))
+            Fail(where, "cannot be used: FreeType does not start");
+        if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0,
+                               &face_)) {
+            face_ = nullptr;
+            FT_Done_FreeType(library_);
+            Fail(where, "is not a font FreeType can read");
+        }
+        if (FT_Set_Pixel_Sizes(face_, 0, FONT_PIXELS)) {
+            FT_Done_Face(face_);
+            FT_Done_FreeType(library_);
+            Fail(where, "cannot be drawn " + std::to_string(FONT_PIXELS) + " pixels high");
+        }
+    }
+    ~Font() {
+        FT_Done_Face(face_);
+        FT_Done_FreeType(library_);
+    }
+    Font(const Font &) = delete;
+    Font &operator=(const Font &) = delete;
+
+    // One line as the installer draws it: from the top of line, centred across it (a text
+    // wider than the line loses both ends), clipped to line and cell.
+    void DrawLine(Sheet &sheet, const std::u32string &text, const Rect &line,
+                  const Rect &cell, Colour colour) const {
+        FT_Pos advance = 0;
+        for (char32_t c : text)
+            if (!FT_Load_Char(face_, c, FT_LOAD_DEFAULT))
+                advance += face_->glyph->advance.x;
+        const int width = static_cast<int>((advance + 32) >> 6);
+        const int left = line.left + (line.right - line.left - width) / 2;
+        const int baseline = line.top + static_cast<int>((face_->size->metrics.ascender + 63) >> 6);
+        const Rect clip = Intersect(line, cell);
+        FT_Pos pen = static_cast<FT_Pos>(left) * 64;
+        for (char32_t c : text) {
+            if (FT_Load_Char(face_, c, FT_LOAD_RENDER))
+                continue;
+            const FT_GlyphSlot glyph = face_->glyph;
+            const FT_Bitmap &bitmap = glyph->bitmap;
+            const int x0 = static_cast<int>((pen + 32) >> 6) + glyph->bitmap_left;
+            const int y0 = baseline - glyph->bitmap_top;
+            for (unsigned row = 0; row < bitmap.rows; ++row) {
+                const unsigned char *bits = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+                for (unsigned column = 0; column < bitmap.width; ++column) {
+                    int coverage = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                                       ? ((bits[column / 8] >> (7 - column % 8)) & 1) * 255
+                                       : bits[column];
+                    sheet.Blend(x0 + static_cast<int>(column), y0 + static_cast<int>(row),
+                                colour, coverage, clip);
+                }
+            }
+            pen += glyph->advance.x;
+        }
+    }
+
+  private:
+    Bytes bytes_; // FreeType reads the face from these for as long as it lives
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+// The English page's texts: the other languages' string tables have no kind texts.
+void DrawCell(Sheet &sheet, const Font &font, const CursorEntry &entry, int codePage,
+              const Rect &cell) {
+    DrawPicture(sheet, cell,
+                PickPreviewImage(entry.images, PREVIEW_SIZE_CLASS, PREVIEW_COLOUR_CLASS));
+    for (int y = cell.top + 2; y < cell.bottom - 2; ++y)
+        sheet.Set(cell.right - 1, y, LightGrey, cell);
+    std::u32string name = DecodeCodePage(codePage, entry.name);
+    if (name.empty())
+        name = U"(untitled)";
+    font.DrawLine(sheet, name, {cell.left, cell.top + 60, cell.right, cell.top + 71}, cell,
+                  Black);
+    font.DrawLine(sheet, entry.animated ? U"(animated)" : U"(static)",
+                  {cell.left, cell.top + 72, cell.right, cell.top + 83}, cell, KindGrey);
+}
+
+Bytes EncodePng(const Sheet &sheet, const std::string &where) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(sheet.width());
+    image.height = static_cast<png_uint_32>(sheet.height());
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, sheet.rgb().data(), 0, nullptr))
+        Fail(where, std::string("cannot be made: ") + image.message);
+    Bytes png(size);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, sheet.rgb().data(), 0,
+                                   nullptr))
+        Fail(where, std::string("cannot be made: ") + image.message);
+    png.resize(size);
+    return png;
+}
+
+bool IsInstaller(const fs::path &input) {
+    std::string extension = input.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".exe";
+}
+
+// A description is loaded as the installer would load the package built from it, so that
+// the names, the left-out cursors and the images are the installer's.
+std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &codePage,
+                                         std::vector<std::string> &warnings) {
+    std::string where = ShowPath(request.input);
+    if (IsInstaller(request.input)) {
+        codePage = request.codePage.value_or(DEFAULT_CODE_PAGE);
+        auto package = std::make_unique<LoadedPackage>(request.input);
+        std::string unlisted = UnlistedNote(*package);
+        if (!unlisted.empty())
+            warnings.push_back(where + ": " + unlisted);
+        return package;
+    }
+    LibrarySource library = ReadLibraryDescription(request.input);
+    codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
+    PackageContent content;
+    for (const fs::path &cursor : library.cursors)
+        content.entries.push_back(ReadCursorEntry(cursor, codePage, warnings));
+    return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where);
+}
+
+} // namespace
+
+std::vector<std::string> WritePreviewSheet(const PreviewRequest &request) {
+    std::vector<std::string> warnings;
+    SetDisplayBackground(Window.red, Window.green, Window.blue);
+    int codePage = DEFAULT_CODE_PAGE;
+    std::unique_ptr<LoadedPackage> package = LoadInput(request, codePage, warnings);
+    const int count = package->listedCount();
+    if (count == 0)
+        Fail(ShowPath(request.input), "the installer lists no cursor: there is nothing to preview");
+    Font font(request.font.empty() ? FindFont() : request.font);
+
+    int rows = request.rows;
+    if (rows <= 0)
+        while (static_cast<long long>(rows) * rows < count)
+            ++rows;
+    rows = std::min(rows, count);
+    const int columns = (count + rows - 1) / rows;
+    // libpng writes no picture over a million pixels wide or high, and most readers would
+    // refuse one.
+    if (static_cast<long long>(columns) * PREVIEW_CELL_WIDTH > 1000000 ||
+        static_cast<long long>(rows) * PREVIEW_CELL_HEIGHT > 1000000)
+        Fail(ShowPath(request.output), "would be over a million pixels wide or high: give "
+                                       "--rows a value nearer the square root of the " +
+                                           std::to_string(count) + " cursors");
+    Sheet sheet(columns * PREVIEW_CELL_WIDTH, rows * PREVIEW_CELL_HEIGHT);
+    int index = 0;
+    for (const CursorEntry *entry = package->entries(); entry; entry = entry->next, ++index) {
+        const int left = index / rows * PREVIEW_CELL_WIDTH;
+        const int top = index % rows * PREVIEW_CELL_HEIGHT;
+        DrawCell(sheet, font, *entry, codePage,
+                 {left, top, left + PREVIEW_CELL_WIDTH, top + PREVIEW_CELL_HEIGHT});
+    }
+    WriteFileReplacing(request.output, EncodePng(sheet, ShowPath(request.output)));
+    return warnings;
+}
+
+} // namespace pointwright

@@ -1,0 +1,28 @@
+// pointwright preview: the welcome page's cursor cells drawn into a PNG picture, so that an
+// author can see on any machine what the installer's users will see.
+#ifndef POINTWRIGHT_PREVIEW_H
+#define POINTWRIGHT_PREVIEW_H
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pointwright {
+
+struct PreviewRequest {
+    std::filesystem::path input;  // an installer when it ends in .exe, else a description
+    std::filesystem::path output; // the PNG
+    std::optional<int> codePage;  // from the command line: wins over the description's
+    int rows = 0;                 // cells per column; 0 leaves the choice to the sheet
+    std::filesystem::path font;   // empty: the one fontconfig gives for Tahoma
+};
+
+// Writes the sheet, or fails (naming the file at fault) leaving no picture behind. Returns
+// the warnings: cursors the installer leaves out or writes under another name. The native
+// build alone can draw; pointwright.exe fails saying so.
+std::vector<std::string> WritePreviewSheet(const PreviewRequest &request);
+
+} // namespace pointwright
+
+#endif

@@ -1,0 +1,248 @@
+// pointwright preview, read back pixel by pixel: where each cell puts its picture, its
+// separator and its two lines of text.
+#include <doctest/doctest.h>
+
+#include "fixtures.h"
+#include "pointwright/package_writer.h"
+
+#include <algorithm>
+#include <functional>
+#include <png.h>
+
+using namespace fixtures;
+
+namespace {
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb &other) const {
+        return red == other.red && green == other.green && blue == other.blue;
+    }
+};
+
+doctest::String toString(const Rgb &c) {
+    return ("(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+            std::to_string(c.blue) + ")")
+        .c_str();
+}
+
+const Rgb White = {255, 255, 255}, LightGrey = {192, 192, 192};
+
+// A cursor file holding one opaque 24-bit image whose pixel (x, y), counted from the top
+// left, has the colour paint gives it.
+Bytes Cursor24(int width, int height, const std::function<Rgb(int, int)> &paint,
+               uint32_t headerSize = 40) {
+    const int xorRow = (width * 3 + 3) / 4 * 4, andRow = (width + 31) / 32 * 4;
+    Bytes image;
+    Put32(image, headerSize), Put32(image, width), Put32(image, 2 * height);
+    Put16(image, 1), Put16(image, 24);
+    for (int i = 0; i < 6; ++i)
+        Put32(image, 0);
+    for (int y = height - 1; y >= 0; --y) { // bottom row first
+        Bytes row;
+        for (int x = 0; x < width; ++x) {
+            Rgb c = paint(x, y);
+            row.insert(row.end(), {static_cast<unsigned char>(c.blue),
+                                   static_cast<unsigned char>(c.green),
+                                   static_cast<unsigned char>(c.red)});
+        }
+        row.resize(xorRow);
+        image.insert(image.end(), row.begin(), row.end());
+    }
+    image.resize(image.size() + static_cast<size_t>(andRow) * height); // AND mask clear: opaque
+    Bytes file;
+    Put16(file, 0), Put16(file, 2), Put16(file, 1);
+    file.push_back(static_cast<unsigned char>(width));
+    file.push_back(static_cast<unsigned char>(height));
+    file.push_back(0), file.push_back(0);
+    Put16(file, 0), Put16(file, 0);
+    Put32(file, static_cast<uint32_t>(image.size())), Put32(file, 22);
+    file.insert(file.end(), image.begin(), image.end());
+    return file;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    Bytes rgb;
+    Rgb at(int x, int y) const {
+        const unsigned char *p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Picture ReadPng(const fs::path &path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    REQUIRE(png_image_begin_read_from_file(&image, path.string().c_str()));
+    image.format = PNG_FORMAT_RGB;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    REQUIRE(png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr));
+    return picture;
+}
+
+// The columns of a text line (x from left to right - 1, rows top to bottom - 1) that hold a
+// pixel darker than below; first and last, or -1 when there is none.
+struct Ink {
+    int first = -1, last = -1, darkest = 255;
+};
+
+Ink InkIn(const Picture &sheet, int left, int right, int top, int bottom, int below) {
+    Ink ink;
+    for (int x = left; x < right; ++x)
+        for (int y = top; y < bottom; ++y) {
+            Rgb c = sheet.at(x, y);
+            int darkest = std::min({c.red, c.green, c.blue});
+            if (darkest >= below)
+                continue;
+            ink.darkest = std::min(ink.darkest, darkest);
+            if (ink.first < 0)
+                ink.first = x;
+            ink.last = x;
+        }
+    return ink;
+}
+
+} // namespace
+
+TEST_CASE("preview draws each cursor the installer lists as its welcome page draws the cell") {
+    fs::path folder = Scratch("preview-cells");
+    const Rgb red = {200, 0, 0}, blue = {0, 0, 200}, green = {0, 150, 0};
+    WriteFile(folder / "Pattern.cur",
+              Cursor24(32, 32, [](int x, int y) { return Rgb{x * 7, y * 5, 200}; }));
+    // An image header of a later version: the installer decodes nothing and lists no cell.
+    WriteFile(folder / "Broken.cur", Cursor24(32, 32, [](int, int) { return Rgb{1, 2, 3}; }, 108));
+    WriteFile(folder / "Tall.cur", Cursor24(48, 64, [&](int, int) { return green; }));
+    WriteFile(folder / "Halves.cur",
+              Cursor24(64, 64, [&](int x, int) { return x < 32 ? red : blue; }));
+    WriteFile(folder / "lib.txt", std::string("title = Cells\n"
+                                              "cursor = Pattern.cur\n"
+                                              "cursor = Broken.cur\n"
+                                              "cursor = Tall.cur\n"
+                                              "cursor = Halves.cur\n"));
+    Run run = RunPointwright(folder, {"preview", "lib.txt", "-o", "sheet.png", "--rows", "2"});
+    REQUIRE(run.status == 0);
+    CHECK(run.err == "pointwright: warning: Broken.cur: the installer can decode no image from "
+                     "this file and will leave it out\n");
+
+    // Three cells in columns of two: Pattern above Tall, then Halves.
+    Picture sheet = ReadPng(folder / "sheet.png");
+    REQUIRE(sheet.width == 2 * 67);
+    REQUIRE(sheet.height == 2 * 88);
+
+    SUBCASE("a 32 x 32 image is drawn unscaled at (L + 16, T + 14), every pixel exact") {
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                REQUIRE(sheet.at(16 + x, 14 + y) == Rgb{x * 7, y * 5, 200});
+        CHECK(sheet.at(15, 14) == White);
+        CHECK(sheet.at(48, 45) == White);
+        CHECK(sheet.at(16, 13) == White);
+        CHECK(sheet.at(47, 46) == White);
+    }
+
+    SUBCASE("a 64 x 64 image is shrunk into 48 x 48 at (L + 8, T + 6) without blending") {
+        const int left = 67 + 8, top = 6;
+        for (int y = top; y < top + 48; ++y)
+            for (int x = left; x < left + 48; ++x)
+                REQUIRE(sheet.at(x, y) == (x < left + 24 ? red : blue));
+        CHECK(sheet.at(left - 1, top) == White);
+        CHECK(sheet.at(left + 48, top) == White);
+        CHECK(sheet.at(left, top - 1) == White);
+        CHECK(sheet.at(left + 47, top + 48) == White);
+    }
+
+    SUBCASE("a 48 wide, 64 high image is drawn unscaled from T - 2, clipped to its cell") {
+        const int top = 88;
+        CHECK(sheet.at(8, top) == green);     // its rows 0 and 1 fall outside the cell
+        CHECK(sheet.at(55, top + 40) == green);
+        CHECK(sheet.at(30, top + 59) == green);
+        CHECK(sheet.at(8, top - 1) == White); // the cell above is left alone
+        CHECK(sheet.at(7, top + 20) == White);
+        CHECK(sheet.at(56, top + 20) == White);
+    }
+
+    SUBCASE("the separator is the light grey column R - 1 from T + 2 to B - 2") {
+        for (int top : {0, 88}) {
+            for (int y = top + 2; y < top + 86; ++y)
+                REQUIRE(sheet.at(66, y) == LightGrey);
+            CHECK(sheet.at(66, top + 1) == White);
+            CHECK(sheet.at(66, top + 86) == White);
+            CHECK(sheet.at(65, top + 40) == White);
+        }
+    }
+
+    SUBCASE("the name is black and centred under the picture, the kind grey below it") {
+        Ink name = InkIn(sheet, 0, 67, 60, 71, 128);
+        REQUIRE(name.first >= 0);
+        CHECK(name.darkest < 60);
+        CHECK(std::abs(name.first - (66 - name.last)) <= 2);
+        CHECK(InkIn(sheet, 0, 66, 71, 72, 255).first < 0); // nothing between the lines
+
+        Ink kind = InkIn(sheet, 0, 67, 72, 83, 192);
+        REQUIRE(kind.first >= 0);
+        CHECK(kind.darkest >= 140); // the kind is never darker than its grey
+        CHECK(kind.darkest < 170);
+        CHECK(InkIn(sheet, 0, 66, 83, 88, 255).first < 0);
+    }
+}
+
+TEST_CASE("preview of an installer: an empty name reads (untitled), the kind follows the file") {
+    fs::path folder = Scratch("preview-installer");
+    pointwright::PackageContent content;
+    content.texts[0] = "Names";
+    content.entries = {{"", TinyCursor()}, {"(untitled)", TinyCursor()},
+                       {"Spin", TinyAnimatedCursor()}};
+    Bytes block = pointwright::LayOutPackageBlock(content, "test");
+    WriteFile(folder / "in.exe",
+              pointwright::AssembleInstaller(Bytes(100, 0), "stub",
+                                             pointwright::PackBlock(block, "test")));
+    Run run = RunPointwright(folder, {"preview", "in.exe", "-o", "sheet.png", "--rows", "1"});
+    REQUIRE(run.status == 0);
+    CHECK(run.err.empty());
+
+    Picture sheet = ReadPng(folder / "sheet.png");
+    REQUIRE(sheet.width == 3 * 67);
+    REQUIRE(sheet.height == 88);
+    bool same = true;
+    for (int y = 0; y < 88; ++y)
+        for (int x = 0; x < 67; ++x)
+            same = same && sheet.at(x, y) == sheet.at(67 + x, y);
+    CHECK(same);
+    CHECK(sheet.at(31, 29) == Rgb{0x40, 0x40, 0x40}); // the 2 x 2 cursor at (L + 31, T + 29)
+    Ink still = InkIn(sheet, 0, 67, 72, 83, 192), animated = InkIn(sheet, 134, 201, 72, 83, 192);
+    CHECK(animated.last - animated.first > still.last - still.first); // "(animated)", "(static)"
+}
+
+TEST_CASE("preview refuses bad requests and leaves no picture behind") {
+    fs::path folder = Scratch("preview-bad");
+    Bytes broken = TinyCursor();
+    broken[22] = 108;
+    WriteFile(folder / "Broken.cur", broken);
+    WriteFile(folder / "Fine.cur", TinyCursor());
+    WriteFile(folder / "none.txt", std::string("title = None\ncursor = Broken.cur\n"));
+    WriteFile(folder / "one.txt", std::string("title = One\ncursor = Fine.cur\n"));
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"preview", "one.txt"}, 2, "pointwright: preview needs -o SHEET.png"},
+        {{"preview", "one.txt", "-o", "sheet.png", "--rows", "0"}, 2,
+         "pointwright: --rows: '0' is not a positive whole number"},
+        {{"preview", "none.txt", "-o", "sheet.png"}, 1,
+         "pointwright: none.txt: the installer lists no cursor: there is nothing to preview\n"},
+        {{"preview", "one.txt", "-o", "sheet.png", "--font", "missing.ttf"}, 1,
+         "pointwright: missing.ttf: cannot be read"},
+        {{"preview", "one.txt", "-o", "sheet.png", "--font", "one.txt"}, 1,
+         "pointwright: one.txt: is not a font FreeType can read\n"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.arguments.back());
+        Run run = RunPointwright(folder, c.arguments);
+        CHECK(run.status == c.status);
+        CHECK(run.err.substr(0, c.err.size()) == c.err);
+        CHECK_FALSE(fs::exists(folder / "sheet.png"));
+    }
+}
