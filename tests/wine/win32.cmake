@@ -22,3 +22,11 @@ add_executable(display-check ${WINE_TESTS_DIR}/display/display_check.cpp
 target_include_directories(display-check PRIVATE ${FERNHOLD_ROOT})
 target_link_libraries(display-check PRIVATE gdi32 user32)
 target_link_options(display-check PRIVATE -static -static-libgcc -static-libstdc++)
+
+# The installer's folder and name operations on a real drive: the stub's own install sources,
+# built again here.
+add_executable(files-check ${WINE_TESTS_DIR}/files/files_check.cpp
+  ${FERNHOLD_ROOT}/install/unique_name.cpp
+  ${FERNHOLD_ROOT}/install/folders_win32.cpp)
+target_include_directories(files-check PRIVATE ${FERNHOLD_ROOT})
+target_link_options(files-check PRIVATE -static -static-libgcc -static-libstdc++)

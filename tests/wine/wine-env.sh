@@ -15,6 +15,15 @@
 #                                      code, 124 on timeout
 #   wine-env.sh BUILD user-folder      print the Linux path of the prefix's user folder
 #   wine-env.sh BUILD unix-path WPATH  print the Linux path of a Windows path of the prefix
+#   wine-env.sh BUILD map-drive LETTER FOLDER
+#                                      make drive LETTER: of the prefix show the Linux FOLDER
+#                                      (any folder: a scratch folder, a small tmpfs, a
+#                                      read-only mount); a link in the prefix's dosdevices,
+#                                      seen by the next path Wine looks up, no restart needed.
+#                                      Replaces an earlier mapping of LETTER; C: and Z: are
+#                                      the prefix's own and refused
+#   wine-env.sh BUILD unmap-drive LETTER
+#                                      remove a drive that map-drive made
 #   wine-env.sh BUILD status           say what is running
 #
 # WINE_ENV_TIMEOUT bounds each `run` (seconds, default 120).
@@ -22,7 +31,7 @@ set -uo pipefail
 
 die() { echo "wine-env: $*" >&2; exit 2; }
 
-[ $# -ge 2 ] || die "usage: wine-env.sh BUILD start|stop|run|user-folder|status ..."
+[ $# -ge 2 ] || die "usage: wine-env.sh BUILD start|stop|run|user-folder|unix-path|map-drive|unmap-drive|status ..."
 mkdir -p "$1" || die "cannot create $1"
 build=$(cd "$1" && pwd)
 shift
@@ -247,6 +256,35 @@ unix_path() {
   echo "${root%/}$rest"
 }
 
+# Checks a drive letter for map-drive and unmap-drive and prints the path of its link.
+drive_link() {
+  local letter=${1,,}
+  [[ "$letter" =~ ^[a-z]$ ]] || die "not a drive letter: ${1:-}"
+  # C: holds the prefix itself and Z: is how Windows programs reach every other Linux path.
+  case "$letter" in c|z) die "drive $letter: belongs to the prefix" ;; esac
+  [ -f "$prefix/system.reg" ] || die "no prefix: run 'wine-env.sh $build start' first"
+  echo "$prefix/dosdevices/$letter:"
+}
+
+map_drive() {
+  [ $# -eq 2 ] || die "usage: wine-env.sh BUILD map-drive LETTER FOLDER"
+  local link folder
+  link=$(drive_link "$1") || exit 2
+  [ -d "$2" ] || die "map-drive: no folder $2"
+  folder=$(cd "$2" && pwd -P)
+  # Only a link is ever replaced, never what a drive holds.
+  [ -e "$link" ] && [ ! -L "$link" ] && die "map-drive: $link is not a link"
+  ln -sfn "$folder" "$link" || die "map-drive: cannot link $link"
+}
+
+unmap_drive() {
+  [ $# -eq 1 ] || die "usage: wine-env.sh BUILD unmap-drive LETTER"
+  local link
+  link=$(drive_link "$1") || exit 2
+  [ -e "$link" ] && [ ! -L "$link" ] && die "unmap-drive: $link is not a link"
+  rm -f "$link"
+}
+
 status() {
   if our_xvfb_running; then
     echo "display $(cat "$display_file") (Xvfb pid $(xvfb_pid))"
@@ -263,6 +301,8 @@ case "$command" in
   run) run "$@" ;;
   user-folder) user_folder ;;
   unix-path) unix_path "$@" ;;
+  map-drive) map_drive "$@" ;;
+  unmap-drive) unmap_drive "$@" ;;
   status) status ;;
   *) die "unknown command $command" ;;
 esac

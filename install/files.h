@@ -1,0 +1,28 @@
+// The file-system side of installing: making the destination folder and finding a name that
+// is free, so that no existing file is ever overwritten.
+#ifndef INSTALL_FILES_H
+#define INSTALL_FILES_H
+
+// Room for a target path: the platform's ANSI path limit (260 with the terminator) plus the
+// blank, the parentheses and five digits that a numbered name may add.
+enum { TARGET_PATH_SIZE = 260 + 8 };
+
+// True when path names an existing item that is not a folder.
+bool FileExists(const char *path);
+
+// True when every level of path exists as a folder on return; levels made before a failure
+// stay. A path of more than 259 characters is refused before anything is made.
+bool CreateFolderPath(const char *path);
+
+// Rewrites path (a buffer of capacity bytes holding a full file path that FileExists found
+// taken) into the first free numbered form of its name, or the empty string when no number
+// is free, the result would not fit, or the path has no folder part. An empty file name
+// ("C:\Dest\") leads to "Untitled".
+void MakeUniqueFileName(char *path, unsigned int capacity);
+
+// Writes the first free candidate built from the pieces into result (capacity bytes), or the
+// empty string. extension has no dot; an empty extension means the name has none.
+void FindFreeFileName(char *result, unsigned int capacity, const char *folder, const char *base,
+                      const char *extension);
+
+#endif

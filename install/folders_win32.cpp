@@ -1,0 +1,65 @@
+// The file-system side of the installation engine: whether a name is taken, and making the
+// destination folder with every missing level above it.
+#include "install/files.h"
+
+#include <windows.h>
+#include <string.h>
+
+// A directory search rather than GetFileAttributesA: it answers for the very name given, and
+// the attributes come with it.
+static bool FindItem(const char *path, DWORD *attributes)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    *attributes = found.dwFileAttributes;
+    return true;
+}
+
+// A folder of that name does not take the name: the file's creation will fail on it instead,
+// and the copy reports that.
+bool FileExists(const char *path)
+{
+    DWORD attributes;
+    return FindItem(path, &attributes) && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// One level of the path, whose outer levels are already folders.
+static bool MakeLevel(const char *prefix)
+{
+    DWORD attributes;
+    if (FindItem(prefix, &attributes))
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return CreateDirectoryA(prefix, NULL) != 0;
+}
+
+bool CreateFolderPath(const char *path)
+{
+    char copy[MAX_PATH];
+    size_t length = 0;
+    while (length < MAX_PATH && path[length])
+        length++;
+    // A path the buffer cannot hold is refused whole rather than made in part.
+    if (length <= 2 || length >= MAX_PATH)
+        return false;
+    memcpy(copy, path, length + 1);
+    if (copy[length - 1] == '\\')
+        copy[--length] = 0;
+
+    // The first three characters are the drive part of an absolute path ("C:\"), never a
+    // level of its own: the walk starts behind them. Each backslash and the end close one
+    // level, cut out in place and examined from the outermost inward.
+    for (size_t i = 3; i <= length; i++) {
+        if (i < length && copy[i] != '\\')
+            continue;
+        char delimiter = copy[i];
+        copy[i] = 0;
+        bool made = MakeLevel(copy);
+        copy[i] = delimiter;
+        if (!made)
+            return false;
+    }
+    return true;
+}
