@@ -10,5 +10,6 @@ set(FERNHOLD_PORTABLE_SOURCES
   cursors/decoders.cpp
   cursors/animated.cpp
   cursors/composite.cpp
+  install/copy_plan.cpp
   cursors/pick.cpp
 )

@@ -83,6 +83,8 @@ struct Dialog {
     uint16_t cx = 0, cy = 0, pointSize = 0;
     std::string caption, font;
     std::map<int, std::string> controls;  // id -> text
+    std::map<int, std::string> classes;   // id -> class name or "#ordinal"
+    std::vector<std::string> texts;       // every control's text, in template order
 };
 
 // A string or ordinal field of a template; advances at.
@@ -130,13 +132,23 @@ Dialog ParseDialog(const Bytes &b)
             id = int16_t(U16(b, at + 16));
             at += 18;
         }
-        SzOrOrd(b, at);  // class
+        std::string className = SzOrOrd(b, at);
         std::string text = SzOrOrd(b, at);
         at += 2 + U16(b, at);  // creation data
-        if (id != -1)
+        d.texts.push_back(text);
+        if (id != -1) {
             d.controls[id] = text;
+            d.classes[id] = className;
+        }
     }
     return d;
+}
+
+std::string Lower(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 const std::vector<std::string> Suffixes = {"", "_FR", "_GE", "_DU", "_RU", "_CN", "_SR"};
@@ -271,4 +283,51 @@ int main(int argc, char **argv)
     Resources = ReadPeResources(file);
     doctest::Context context(argc - 1, argv + 1);
     return context.run();
+}
+
+TEST_CASE("the copy page's texts in every language")
+{
+    struct Row {
+        const char *suffix, *caption, *heading, *explanation, *group, *file, *folder, *cancel;
+    };
+    const Row rows[] = {
+        {"", " %s - Installing Cursors", "Copying Cursors",
+         "The program is copying the Cursors to the destination folder. Please wait...",
+         " Copy in progress ", "File: ", "To: ", "Cancel"},
+        {"_FR", " %s - Installation en cours", "Installation en cours",
+         "Le programme copie la bibliothèque de curseurs dans le dossier de destination.",
+         " Copie des fichiers en cours ", "Fichier: ", "Vers:", "Annuler"},
+        {"_GE", " %s - Cursors installieren", "Cursors installieren",
+         "Das Programm kopiert die Cursor-Bibliothek in den Zielordner. Bitte warten Sie...",
+         " Kopiervorgang ", "Datei: ", "nach: ", "Abbrechen"},
+        {"_DU", " %s - Installatie van de Ikonen", "Installatie van de Ikonen",
+         "Het programma kopiëerd de Ikoon-bibliotheek naar de bestemmings Map. Moment...",
+         " Bezig met kopiëren ", "Bestand: ", "Naar: ", "Annuleren"},
+        {"_RU", " %s - Установка значков", "Установка значков",
+         "Библиотека значков копируется в папку назначения. Подождите...", " Копирование ",
+         "Файл: ", "В: ", "Отмена"},
+        {"_CN", " %s - 正在安装图标", "正在安装图标", "本程序正在将图标库复制到目标文件夹. 请稍候...",
+         "复制进行中", "文件: ", "到: ", "取消"},
+        {"_SR", " %s - Instaliram ikone", "Instaliram ikone",
+         "Program kopira biblioteku ikona u izabranu fasciklu. Molim Vas sacekajte...",
+         " Kopiranje u toku ", "Datoteka: ", "U: ", "Ponisti"},
+    };
+    std::vector<Template> templates = DialogTemplates();
+    for (const Row &row : rows) {
+        std::string name = std::string("COPYPROGRESS") + row.suffix;
+        CAPTURE(name);
+        auto found = std::find_if(templates.begin(), templates.end(),
+                                  [&](const Template &t) { return t.name == name; });
+        REQUIRE(found != templates.end());
+        Dialog d = ParseDialog(found->data);
+        CHECK(d.caption == row.caption);
+        CHECK(d.controls[10013] == row.heading);
+        CHECK(d.controls[2] == row.cancel);
+        for (const char *text : {row.explanation, row.group, row.file, row.folder})
+            CHECK_MESSAGE(std::count(d.texts.begin(), d.texts.end(), text) == 1, text);
+        CHECK(Lower(d.classes[10016]) == "msctls_progress32");  // class names ignore case
+        CHECK(d.controls.count(10017) == 1);
+        CHECK(d.controls.count(10018) == 1);
+        CHECK(d.controls.size() == 7);  // 2, 10008, 10009, 10013, 10016, 10017, 10018
+    }
 }

@@ -13,12 +13,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # A folder left by an earlier run would make the installer write numbered copies.
 user=$("$env" "$build" user-folder)
-rm -rf "$user/Documents/My Cursors" "$work"
-mkdir -p "$work"
+shots="$build/screenshots/install"
+rm -rf "$user/Documents/My Cursors" "$work" "$shots"
+mkdir -p "$work" "$shots"
 
 # Output to a file, never through $(...): see wine-env.sh.
 "$env" "$build" run --locale en_US.UTF-8 "$driver" walk "$installer" \
-  --expect-pages "$pages" --expect-open-folder >"$work/walk.log" 2>&1
+  --expect-pages "$pages" --shots "$shots" >"$work/walk.log" 2>&1
 status=$?
 cat "$work/walk.log"
 [ $status -eq 0 ] || fail "the walk failed (status $status)"
@@ -39,3 +40,9 @@ while IFS= read -r name; do
   cmp -s "$work/expected/$name" "$folder/$name" || fail "$name differs from the packaged file"
 done <"$work/expected.list"
 echo "$(wc -l <"$work/expected.list") cursor files installed byte for byte"
+
+# The pages as a person would see them, the copy page among them.
+for bmp in "$shots"/*.bmp; do
+  [ -e "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+done
+echo "screenshots in $shots"

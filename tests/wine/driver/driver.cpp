@@ -284,6 +284,16 @@ bool Usable(HWND control)
     return control && IsWindowVisible(control) && IsWindowEnabled(control);
 }
 
+bool SetText(HWND dialog, int id, const std::wstring &text)
+{
+    HWND control = Control(dialog, id);
+    DWORD_PTR result = 0;
+    return control && SendMessageTimeoutW(control, WM_SETTEXT, 0,
+                                          reinterpret_cast<LPARAM>(text.c_str()),
+                                          SMTO_ABORTIFHUNG, kMessageTimeout, &result) &&
+           result;
+}
+
 bool Click(HWND dialog, int id)
 {
     HWND button = Control(dialog, id);

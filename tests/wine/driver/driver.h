@@ -71,6 +71,9 @@ std::wstring ControlText(HWND dialog, int id);
 HWND Control(HWND dialog, int id);       // null when the dialog has no such control
 bool Usable(HWND control);               // visible and enabled
 
+// Replaces a control's text (WM_SETTEXT), as typing it would.
+bool SetText(HWND dialog, int id, const std::wstring &text);
+
 // Clicks a button the way the user would (BM_CLICK, posted: the click is handled when the
 // page's thread gets to it).
 bool Click(HWND dialog, int id);

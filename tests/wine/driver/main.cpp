@@ -7,8 +7,9 @@
 //   fernhold-driver walk     INSTALLER [--shots DIR] [--screen] [--expect-pages A,B,...]
 //                            [--expect-open-folder]   Next through every page to the end
 //   fernhold-driver steps    INSTALLER STEP... [--no-writes]
-//                                                     a scripted path: STEP is PAGE>ID[,ID...]
-//                                                     (expect PAGE, click the ids) or exit
+//                                                     a scripted path: STEP is PAGE>ACTION[,...]
+//                                                     (expect PAGE; ACTION: ID clicks, ID=TEXT
+//                                                     sets a text, ID?TEXT expects one) or exit
 //   fernhold-driver windows                           list the visible top-level windows
 //
 // TABLE is the UTF-8 language table (languages.txt); paths may be Linux paths.
@@ -372,7 +373,8 @@ int WalkScenario(const std::wstring &installer, const WalkOptions &options)
 }
 
 // Goes through the wizard by a script of steps "PAGE>ID[,ID...]": expect the page PAGE ("?"
-// for any page), then click the controls in turn (the last one should end the page); "exit"
+// for any page), then click the controls in turn (the last one should end the page); an
+// ID=TEXT sets a control's text and an ID?TEXT expects it (taken as written); "exit"
 // at the end expects the program to have ended with 0. A control that is disabled is waited
 // for, since a page may enable it in answer to the click before.
 int StepsScenario(const std::wstring &installer, const std::vector<std::wstring> &steps,
@@ -402,7 +404,10 @@ int StepsScenario(const std::wstring &installer, const std::vector<std::wstring>
         HWND page = FirstDialog(process);
         if (!page)
             return 1;
-        WaitResponsive(page, kPageTimeout);
+        // The copy page sleeps while it copies and is gone when its thread answers again:
+        // it is read at once, from the window manager's texts.
+        if (!Control(page, 10016))
+            WaitResponsive(page, kPageTimeout);
         std::wstring kind = PageKind(page);
         Print(L"step " + std::to_wstring(i + 1) + L": " + (kind.empty() ? L"?" : kind) + L" " +
               Quote(TextOf(page)));
@@ -410,6 +415,21 @@ int StepsScenario(const std::wstring &installer, const std::vector<std::wstring>
         if (wanted != L"?" && !Expect(L"page", kind, wanted))
             return 1;
         for (const std::wstring &id : Split(step.substr(arrow + 1), L',')) {
+            if (id.empty())  // "PAGE>": only wait for the page to end by itself
+                continue;
+            size_t mark = id.find_first_of(L"=?");
+            if (mark != std::wstring::npos) {
+                int number = _wtoi(id.c_str());
+                std::wstring text = id.substr(mark + 1);
+                if (id[mark] == L'?') {
+                    if (!Expect((L"text of " + id.substr(0, mark)).c_str(), ControlText(page, number), text))
+                        return 1;
+                } else if (!SetText(page, number, text)) {
+                    Fail(L"cannot set the text of " + id.substr(0, mark) + L" on " + kind);
+                    return 1;
+                }
+                continue;
+            }
             HWND control = Control(page, _wtoi(id.c_str()));
             for (int wait = 0; wait < 100 && control && !Usable(control); ++wait)
                 Sleep(50);

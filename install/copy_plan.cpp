@@ -1,0 +1,59 @@
+#include "install/copy_plan.h"
+
+#include <string.h>
+
+// The ANSI file functions take paths of at most 259 characters.
+enum { LONGEST_PATH = 259 };
+
+static const char *ExtensionOf(int animated)
+{
+    return animated == 1 ? ".ani" : ".cur";
+}
+
+static bool StaysInFolder(const char *name)
+{
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+        return false;
+    return strpbrk(name, "\\/:") == 0;
+}
+
+bool ComposeTargetPath(char *out, unsigned int capacity, const char *folder, const char *name,
+                       int animated)
+{
+    if (capacity)
+        out[0] = 0;
+    const size_t folderLength = strlen(folder);
+    const bool separator = folderLength == 0 || folder[folderLength - 1] != '\\';
+    const size_t length = folderLength + (separator ? 1 : 0) + strlen(name) + 4;
+    if (!StaysInFolder(name) || length > LONGEST_PATH || length >= capacity)
+        return false;
+    memcpy(out, folder, folderLength);
+    char *at = out + folderLength;
+    if (separator)
+        *at++ = '\\';
+    strcpy(at, name);
+    strcat(at, ExtensionOf(animated));
+    return true;
+}
+
+void ComposeFileLabel(char *out, const char *name, int animated)
+{
+    size_t length = strlen(name);
+    if (length > FILE_LABEL_SIZE - 5)
+        length = FILE_LABEL_SIZE - 5;
+    memcpy(out, name, length);
+    strcpy(out + length, ExtensionOf(animated));
+}
+
+void StartCopyProgress(CopyProgress *progress, unsigned int count)
+{
+    progress->accumulator = 100;
+    progress->count = count;
+}
+
+unsigned int AdvanceCopyProgress(CopyProgress *progress)
+{
+    const unsigned int position = progress->count ? progress->accumulator / progress->count : 0;
+    progress->accumulator += 100;
+    return position;
+}

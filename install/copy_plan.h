@@ -1,0 +1,35 @@
+// The parts of copying that need no file system: where each cursor goes, what the page says
+// about it, and how far the bar stands. Portable, so that the rules are tested natively.
+#ifndef INSTALL_COPY_PLAN_H
+#define INSTALL_COPY_PLAN_H
+
+// Room for the file label: the name with its extension, at most 255 characters.
+enum { FILE_LABEL_SIZE = 256 };
+
+// "<folder>\<name>.cur" (".ani" when animated) into out, a buffer of capacity bytes; a
+// backslash is put in only when the folder does not end with one. False, with out empty,
+// when the path would be longer than the platform's 259-character limit or than capacity
+// leaves room for, or when the name could lead out of the folder (a separator, a drive
+// colon, or "." and ".."): the file must land directly inside the folder.
+bool ComposeTargetPath(char *out, unsigned int capacity, const char *folder, const char *name,
+                       int animated);
+
+// The name and its extension as the page shows them; a name too long for the label is cut
+// before the extension, so that the kind of file still shows.
+void ComposeFileLabel(char *out, const char *name, int animated);
+
+// The bar moves by whole percent of the files written: an accumulator that starts at 100
+// and grows by 100 per file, divided by the file count.
+struct CopyProgress {
+    unsigned int accumulator;
+    unsigned int count;
+};
+
+// The bar ends one short of full: it is at 100 after the last file and then steps back.
+enum { FINAL_COPY_POSITION = 99 };
+
+void StartCopyProgress(CopyProgress *progress, unsigned int count);
+// The bar's position after the next file.
+unsigned int AdvanceCopyProgress(CopyProgress *progress);
+
+#endif
