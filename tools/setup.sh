@@ -11,9 +11,9 @@ packages=(
   wine wine32:i386
   xvfb x11-utils imagemagick
   cmake ninja-build g++ clang libclang-rt-14-dev
-  doctest-dev zlib1g-dev libpng-dev nlohmann-json3-dev fonts-wine
+  doctest-dev zlib1g-dev libpng-dev nlohmann-json3-dev fonts-wine fonts-wqy-microhei
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  dpkg-dev ca-certificates
+  dpkg-dev ca-certificates locales
 )
 
 missing=()
@@ -47,6 +47,22 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ ${#pkgs[@]} -gt 0 ]; then
     apt-get install -y -qq --no-install-recommends "${pkgs[@]}" >/dev/null
   fi
+fi
+
+# The Wine tests run the installer in each of its languages. Wine takes the character set of
+# Linux file names from the locale, so without the locale generated a folder named in
+# Russian or Chinese could not be created at all.
+wanted_locales=(en_US fr_FR de_CH nl_BE ru_RU zh_CN hr_HR es_ES)
+generate=()
+for l in "${wanted_locales[@]}"; do
+  locale -a 2>/dev/null | grep -qix "$l.utf8" || generate+=("$l")
+done
+if [ ${#generate[@]} -gt 0 ]; then
+  echo "setup: generating locales ${generate[*]}"
+  for l in "${generate[@]}"; do
+    grep -qx "$l.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null || echo "$l.UTF-8 UTF-8" >>/etc/locale.gen
+  done
+  locale-gen >/dev/null
 fi
 
 if [ ! -f "$deps/zlib/inflate.c" ]; then
