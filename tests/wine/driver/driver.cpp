@@ -309,6 +309,14 @@ std::wstring MessageBoxText(HWND box)
     return texts.texts.size() == 1 ? texts.texts[0] : std::wstring();
 }
 
+COLORREF ScreenPixel(int x, int y)
+{
+    HDC screen = GetDC(nullptr);
+    COLORREF pixel = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
 bool CaptureBmp(HWND window, const std::wstring &file)
 {
     RECT area;

@@ -81,6 +81,9 @@ bool Click(HWND dialog, int id);
 // The text of a message box: its one static control that has text.
 std::wstring MessageBoxText(HWND box);
 
+// The colour of one pixel of the screen.
+COLORREF ScreenPixel(int x, int y);
+
 // Captures a window (null: the whole screen) into a 24-bit BMP file.
 bool CaptureBmp(HWND window, const std::wstring &file);
 

@@ -132,6 +132,53 @@ std::wstring PageKind(HWND page)
     return std::wstring();
 }
 
+// Every wizard page sits in the middle of the work area (the left or top edge wins when it
+// does not fit) and shows a white banner above a body in the button-face colour. The pixels
+// are read from the screen, so the page is given a moment to paint.
+bool CheckChrome(HWND page)
+{
+    RECT window, area;
+    GetWindowRect(page, &window);
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
+        area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    int x = area.left + ((area.right - area.left) - width) / 2;
+    x = x < area.left ? area.left : x + width > area.right ? area.right - width : x;
+    int y = area.top + ((area.bottom - area.top) - height) / 2;
+    y = y < area.top ? area.top : y + height > area.bottom ? area.bottom - height : y;
+    bool ok = true;
+    if (window.left != x || window.top != y) {
+        Fail(L"the page is at " + std::to_wstring(window.left) + L"," + std::to_wstring(window.top) +
+             L", not centred at " + std::to_wstring(x) + L"," + std::to_wstring(y));
+        ok = false;
+    }
+    HWND line = Control(page, 10008);
+    if (!line) {
+        Fail(L"the page has no banner line 10008");
+        return false;
+    }
+    RECT lineRect;
+    GetWindowRect(line, &lineRect);
+    POINT banner = {3, 3}, body = {3, 0};
+    ClientToScreen(page, &banner);
+    body.y = lineRect.bottom + 4;
+    body.x = banner.x;
+    const COLORREF white = RGB(255, 255, 255), face = GetSysColor(COLOR_BTNFACE);
+    COLORREF seenBanner = 0, seenBody = 0;
+    for (int wait = 0; wait < 40; ++wait) {
+        seenBanner = ScreenPixel(banner.x, banner.y);
+        seenBody = ScreenPixel(body.x, body.y);
+        if (seenBanner == white && seenBody == face)
+            return ok;
+        Sleep(50);
+    }
+    if (seenBanner != white)
+        Fail(L"the banner is not white: " + std::to_wstring(seenBanner));
+    if (seenBody != face)
+        Fail(L"the body is not the button face colour: " + std::to_wstring(seenBody));
+    return false;
+}
+
 // A file name made of the caption: letters and digits, runs of anything else as one '-'.
 std::wstring FileNameOf(const std::wstring &caption)
 {
@@ -323,6 +370,8 @@ int WalkScenario(const std::wstring &installer, const WalkOptions &options)
         Print(L"page " + std::to_wstring(count) + L": " + (kind.empty() ? L"?" : kind) + L" " +
               Quote(caption));
         pages += (pages.empty() ? L"" : L",") + (kind.empty() ? L"?" : kind);
+        if (!copying)
+            ok &= CheckChrome(page);
         if (kind == L"CHOOSEFOLDER") {
             destination = ControlText(page, 10014);
             Print(L"destination: " + destination);
@@ -374,7 +423,8 @@ int WalkScenario(const std::wstring &installer, const WalkOptions &options)
 
 // Goes through the wizard by a script of steps "PAGE>ID[,ID...]": expect the page PAGE ("?"
 // for any page), then click the controls in turn (the last one should end the page); an
-// ID=TEXT sets a control's text and an ID?TEXT expects it (taken as written); "exit"
+// ID=TEXT sets a control's text and an ID?TEXT expects it (taken as written; ID 0 is the
+// page's caption); "exit"
 // at the end expects the program to have ended with 0. A control that is disabled is waited
 // for, since a page may enable it in answer to the click before.
 int StepsScenario(const std::wstring &installer, const std::vector<std::wstring> &steps,
@@ -414,6 +464,8 @@ int StepsScenario(const std::wstring &installer, const std::vector<std::wstring>
         std::wstring wanted = step.substr(0, arrow);
         if (wanted != L"?" && !Expect(L"page", kind, wanted))
             return 1;
+        if (kind != L"COPYPROGRESS")
+            ok &= CheckChrome(page);
         for (const std::wstring &id : Split(step.substr(arrow + 1), L',')) {
             if (id.empty())  // "PAGE>": only wait for the page to end by itself
                 continue;
@@ -422,7 +474,8 @@ int StepsScenario(const std::wstring &installer, const std::vector<std::wstring>
                 int number = _wtoi(id.c_str());
                 std::wstring text = id.substr(mark + 1);
                 if (id[mark] == L'?') {
-                    if (!Expect((L"text of " + id.substr(0, mark)).c_str(), ControlText(page, number), text))
+                    std::wstring seen = number ? ControlText(page, number) : TextOf(page);
+                    if (!Expect((L"text of " + id.substr(0, mark)).c_str(), seen, text))
                         return 1;
                 } else if (!SetText(page, number, text)) {
                     Fail(L"cannot set the text of " + id.substr(0, mark) + L" on " + kind);
