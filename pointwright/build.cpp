@@ -7,6 +7,7 @@
 #include "pointwright/files.h"
 #include "pointwright/languages.h"
 #include "pointwright/package_writer.h"
+#include "pointwright/text.h"
 
 #include <cstring>
 #include <map>
@@ -32,13 +33,6 @@ bool YieldsPreviewImage(const Bytes &file) {
     bool yields = entry.images != nullptr;
     ReleasePreviewImages(entry.images);
     return yields;
-}
-
-std::string LowerAscii(std::string text) {
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 } // namespace

@@ -22,13 +22,6 @@ unsigned Uint32At(const Bytes &bytes, size_t at) {
            (static_cast<unsigned>(bytes[at + 3]) << 24);
 }
 
-std::string LowerAscii(std::string text) {
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 LoadedPackage::LoadedPackage(const fs::path &installer) {

@@ -172,4 +172,11 @@ std::string PackageTextToUtf8(const std::string &bytes, int codePage) {
     return out;
 }
 
+std::string LowerAscii(std::string text) {
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 } // namespace pointwright

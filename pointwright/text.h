@@ -33,6 +33,10 @@ std::string EncodeAuthorText(const std::string &utf8, int codePage, const TextOr
 // come out as U+FFFD.
 std::string PackageTextToUtf8(const std::string &bytes, int codePage);
 
+// Folds only 'A' to 'Z': Windows file names of the installer's names compare so on every
+// code page the package may use.
+std::string LowerAscii(std::string text);
+
 } // namespace pointwright
 
 #endif

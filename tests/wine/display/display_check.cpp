@@ -7,6 +7,7 @@
 // Prints one line per case and exits 0 when every case matches, 1 otherwise. It changes the
 // window colour of the prefix's session while it runs and puts the original colour back.
 #include "cursors/preview.h"
+#include "tests/wine/common/console.h"
 
 #include <windows.h>
 
@@ -20,19 +21,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void Print(const char *format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    std::string text = std::string(line) + "\n";
-    // WriteFile, not printf: nothing buffered is lost when the program ends on a failure.
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-              &written, nullptr);
-}
 
 // The window colour is shared by every program of the session (and the later tests in the
 // prefix), so it is put back on every way out, a crash included.

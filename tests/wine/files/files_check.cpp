@@ -9,6 +9,7 @@
 //
 // Prints one line per case and exits 0 when every case passes, 1 otherwise.
 #include "install/files.h"
+#include "tests/wine/common/console.h"
 
 #include <windows.h>
 
@@ -19,19 +20,6 @@
 
 namespace {
 
-void Print(const char *format, ...)
-{
-    char line[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    std::string text = std::string(line) + "\n";
-    // WriteFile, not printf: nothing buffered is lost when the program ends on a failure.
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-              &written, nullptr);
-}
 
 int g_failures = 0;
 
