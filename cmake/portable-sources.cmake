@@ -12,4 +12,5 @@ set(FERNHOLD_PORTABLE_SOURCES
   cursors/composite.cpp
   install/copy_plan.cpp
   cursors/pick.cpp
+  pages/web_address.cpp
 )

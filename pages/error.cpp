@@ -1,7 +1,7 @@
-// The error page: "< Try Again" returns to the folder page.
+// The error page: "< Try Again" returns to the folder page with the folder as the user left
+// it; Cancel ends the wizard.
 #include "core/wizard.h"
 #include "pages/chrome.h"
-
 
 INT_PTR CALLBACK ErrorPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
 {
@@ -13,9 +13,8 @@ INT_PTR CALLBACK ErrorPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
         return ErasePageBackground(page, wParam);
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDOK: EndDialog(page, RESULT_NEXT); return TRUE;
-        case IDCANCEL: EndDialog(page, RESULT_CANCEL); return TRUE;
         case RESULT_BACK: EndDialog(page, RESULT_BACK); return TRUE;
+        case IDCANCEL: EndDialog(page, RESULT_CANCEL); return TRUE;
         }
         break;
     }

@@ -1,13 +1,17 @@
-// The information page. Showing the package's information text is still to come.
+// The information page: the package's information text, filtered for the UI language, in a
+// read-only box.
 #include "core/wizard.h"
+#include "package/package.h"
 #include "pages/chrome.h"
 
+enum { IDC_PAGE_TEXT = 10010 };
 
 INT_PTR CALLBACK InformationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
         BeginPageOpening(page);
+        SetDlgItemTextA(page, IDC_PAGE_TEXT, Package.informationText);
         return EndPageOpening(page, false);
     case WM_ERASEBKGND:
         return ErasePageBackground(page, wParam);

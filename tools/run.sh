@@ -65,12 +65,22 @@ status=0
 "$env" "$build" run "$build/win32/fernhold-driver.exe" walk "$installer" --shots "$shots" \
   >"$log" 2>&1 || status=$?
 cat "$log"
-for bmp in "$shots"/*.bmp; do
+# Every page of the wizard, the error page among them, in English and in French: the tour
+# of the Wine tests, with its own small installers.
+"$root/tests/wine/make-packages.sh" "$build" "$build/pointwright/pointwright" \
+  "$build/tests/wine/packages" >/dev/null
+for pair in en_US:- fr_FR:_FR; do
+  locale=${pair%%:*}
+  "$env" "$build" run --locale "$locale.UTF-8" "$build/win32/fernhold-driver.exe" tour \
+    "$build/tests/wine/packages" "$root/tests/page-texts.txt" "${pair#*:}" "$shots/every-page/$locale" \
+    >"$build/wine/run-tour-$locale.log" 2>&1 || { status=$?; cat "$build/wine/run-tour-$locale.log"; }
+done
+for bmp in "$shots"/*.bmp "$shots"/every-page/*/*.bmp; do
   [ -e "$bmp" ] || continue
   convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
 done
 echo "run: screenshots in $shots:"
-for png in "$shots"/*.png; do [ -e "$png" ] && echo "  ${png##*/}"; done
+for png in "$shots"/*.png "$shots"/every-page/*/*.png; do [ -e "$png" ] && echo "  ${png#"$shots"/}"; done
 echo "run: installer: $installer"
 destination=$(sed -n 's/^destination: //p' "$log" | tail -n 1 | tr -d '\r')
 if [ -n "$destination" ]; then

@@ -84,7 +84,15 @@ struct Dialog {
     std::string caption, font;
     std::map<int, std::string> controls;  // id -> text
     std::map<int, std::string> classes;   // id -> class name or "#ordinal"
+    std::map<int, uint32_t> styles;       // id -> window style
     std::vector<std::string> texts;       // every control's text, in template order
+    struct Item {
+        int id;
+        std::string className, text;
+        uint32_t style;
+        int x, y, cx, cy;
+    };
+    std::vector<Item> items;              // every control, in template order
 };
 
 // A string or ordinal field of a template; advances at.
@@ -125,6 +133,8 @@ Dialog ParseDialog(const Bytes &b)
     for (uint16_t i = 0; i < count; i++) {
         at = (at + 3) & ~size_t(3);
         int id;
+        const size_t box = at + (extended ? 12 : 8);  // x, y, cx, cy
+        const uint32_t style = U32(b, at + (extended ? 8 : 0));
         if (extended) {
             id = int32_t(U32(b, at + 20));
             at += 24;
@@ -135,10 +145,13 @@ Dialog ParseDialog(const Bytes &b)
         std::string className = SzOrOrd(b, at);
         std::string text = SzOrOrd(b, at);
         at += 2 + U16(b, at);  // creation data
+        d.items.push_back({id, className, text, style, int16_t(U16(b, box)), int16_t(U16(b, box + 2)),
+                           int16_t(U16(b, box + 4)), int16_t(U16(b, box + 6))});
         d.texts.push_back(text);
         if (id != -1) {
             d.controls[id] = text;
             d.classes[id] = className;
+            d.styles[id] = style;
         }
     }
     return d;
@@ -329,5 +342,293 @@ TEST_CASE("the copy page's texts in every language")
         CHECK(d.controls.count(10017) == 1);
         CHECK(d.controls.count(10018) == 1);
         CHECK(d.controls.size() == 7);  // 2, 10008, 10009, 10013, 10016, 10017, 10018
+    }
+}
+
+namespace {
+
+// The pages' texts as tests/page-texts.txt gives them: per template, the caption and the
+// (id, text) of every control that has a text, in template order.
+struct PageTexts {
+    std::string caption;
+    std::vector<std::pair<int, std::string>> controls;
+};
+
+std::map<std::string, PageTexts> ReadPageTexts()
+{
+    std::ifstream in(PAGE_TEXTS);
+    REQUIRE(in);
+    std::map<std::string, PageTexts> pages;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+        size_t open = line.find('"', tab2), close = line.rfind('"');
+        REQUIRE_MESSAGE((tab2 != std::string::npos && open != std::string::npos && close > open), line);
+        std::string name = line.substr(0, tab1), id = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        std::string text = line.substr(open + 1, close - open - 1);
+        if (id == "caption")
+            pages[name].caption = text;
+        else
+            pages[name].controls.push_back({std::stoi(id), text});
+    }
+    return pages;
+}
+
+Dialog FindDialog(const std::vector<Template> &templates, const std::string &name)
+{
+    auto found = std::find_if(templates.begin(), templates.end(),
+                              [&](const Template &t) { return t.name == name; });
+    REQUIRE_MESSAGE(found != templates.end(), name);
+    return ParseDialog(found->data);
+}
+
+const Dialog::Item *FindItem(const Dialog &d, int id)
+{
+    for (const Dialog::Item &item : d.items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+// The standard control classes, whether stored by name or by ordinal.
+std::string ClassName(const std::string &stored)
+{
+    if (stored == "#128")
+        return "button";
+    if (stored == "#129")
+        return "edit";
+    if (stored == "#130")
+        return "static";
+    return Lower(stored);
+}
+
+constexpr uint32_t ES_MULTILINE_BIT = 0x4, ES_AUTOVSCROLL_BIT = 0x40, ES_AUTOHSCROLL_BIT = 0x80,
+                   ES_READONLY_BIT = 0x800, WS_VSCROLL_BIT = 0x00200000, WS_BORDER_BIT = 0x00800000,
+                   WS_TABSTOP_BIT = 0x00010000, BS_TYPE_MASK = 0xF, BS_AUTOCHECKBOX_TYPE = 3,
+                   BS_GROUPBOX_TYPE = 7, SS_TYPE_MASK = 0x1F, SS_RIGHT_TYPE = 2;
+
+const char *const TextPages[] = {"INFORMATION", "AGREEMENT", "CHOOSEFOLDER", "INSTALLDONE",
+                                 "INSTALLERROR"};
+
+}  // namespace
+
+TEST_CASE("the information, agreement, folder, completion and error pages' texts in every language")
+{
+    std::vector<Template> templates = DialogTemplates();
+    std::map<std::string, PageTexts> expected = ReadPageTexts();
+    CHECK(expected.size() == 35);
+    for (const char *page : TextPages)
+        for (const std::string &suffix : Suffixes) {
+            std::string name = page + suffix;
+            CAPTURE(name);
+            REQUIRE(expected.count(name) == 1);
+            Dialog d = FindDialog(templates, name);
+            CHECK(d.caption == expected[name].caption);
+            // Controls without a text (lines, edit boxes) and the banner picture are left out.
+            std::vector<std::pair<int, std::string>> shown;
+            for (const Dialog::Item &item : d.items)
+                if (!item.text.empty() && item.text[0] != '#')
+                    shown.push_back({item.id, item.text});
+            CHECK(shown == expected[name].controls);
+        }
+}
+
+TEST_CASE("the text boxes, the acceptance box, the folder box and the buttons of the pages")
+{
+    std::vector<Template> templates = DialogTemplates();
+    const uint32_t textBox = ES_MULTILINE_BIT | ES_READONLY_BIT | ES_AUTOVSCROLL_BIT | WS_VSCROLL_BIT |
+                             WS_BORDER_BIT | WS_TABSTOP_BIT;
+    for (const std::string &suffix : Suffixes) {
+        CAPTURE(suffix);
+        Dialog info = FindDialog(templates, "INFORMATION" + suffix);
+        Dialog agreement = FindDialog(templates, "AGREEMENT" + suffix);
+        Dialog folder = FindDialog(templates, "CHOOSEFOLDER" + suffix);
+        for (const Dialog *d : {&info, &agreement}) {
+            const Dialog::Item *text = FindItem(*d, 10010);
+            REQUIRE(text);
+            CHECK(ClassName(text->className) == "edit");
+            CHECK((text->style & textBox) == textBox);
+            CHECK(text->x == 9);
+            CHECK(text->y == 53);
+            CHECK(text->cx == 314);
+            CHECK(text->cy == (d == &info ? 140 : suffix == "_GE" ? 121 : 126));
+        }
+        const Dialog::Item *accept = FindItem(agreement, 10012);
+        REQUIRE(accept);
+        CHECK(ClassName(accept->className) == "button");
+        CHECK((accept->style & BS_TYPE_MASK) == BS_AUTOCHECKBOX_TYPE);
+
+        const Dialog::Item *edit = FindItem(folder, 10014);
+        REQUIRE(edit);
+        CHECK(ClassName(edit->className) == "edit");
+        CHECK((edit->style & (ES_AUTOHSCROLL_BIT | WS_BORDER_BIT | WS_TABSTOP_BIT)) ==
+              (ES_AUTOHSCROLL_BIT | WS_BORDER_BIT | WS_TABSTOP_BIT));
+        CHECK((edit->style & ES_MULTILINE_BIT) == 0);
+
+        // Back, Next and Cancel stand at the common places; French gives its longer texts room.
+        for (const Dialog *d : {&info, &agreement, &folder}) {
+            const Dialog::Item *back = FindItem(*d, 3), *next = FindItem(*d, 1), *cancel = FindItem(*d, 2);
+            REQUIRE((back && next && cancel));
+            const bool french = suffix == "_FR";
+            CHECK(std::vector<int>{back->x, back->y, back->cx, back->cy} ==
+                  (french ? std::vector<int>{122, 209, 70, 14} : std::vector<int>{147, 209, 57, 14}));
+            CHECK(std::vector<int>{next->x, next->y, next->cx, next->cy} ==
+                  (french ? std::vector<int>{195, 209, 70, 14} : std::vector<int>{207, 209, 57, 14}));
+            CHECK(std::vector<int>{cancel->x, cancel->y, cancel->cx, cancel->cy} ==
+                  std::vector<int>{273, 209, 50, 14});
+        }
+
+        Dialog done = FindDialog(templates, "INSTALLDONE" + suffix);
+        const Dialog::Item *frame = FindItem(done, 10026);
+        REQUIRE(frame);
+        CHECK((frame->style & BS_TYPE_MASK) == BS_GROUPBOX_TYPE);
+        // Only the Dutch completion page has the empty control 10025, which nothing uses.
+        const Dialog::Item *extra = FindItem(done, 10025);
+        CHECK((extra != nullptr) == (suffix == "_DU"));
+        if (extra) {
+            CHECK(extra->text.empty());
+            CHECK(ClassName(extra->className) == "static");
+            CHECK(std::vector<int>{extra->x, extra->y, extra->cx, extra->cy} ==
+                  std::vector<int>{33, 106, 263, 26});
+        }
+
+        Dialog error = FindDialog(templates, "INSTALLERROR" + suffix);
+        int bullets = 0;
+        for (const Dialog::Item &item : error.items)
+            if (item.text == (suffix == "_CN" ? "." : "•")) {
+                bullets++;
+                CHECK((item.style & SS_TYPE_MASK) == SS_RIGHT_TYPE);
+            }
+        CHECK(bullets == 3);
+    }
+}
+
+TEST_CASE("the English completion and error pages' controls where they stand")
+{
+    std::vector<Template> templates = DialogTemplates();
+    struct Place {
+        const char *page;
+        int index;  // among the controls that have a text, in template order
+        int x, y, cx, cy;
+    };
+    const Place places[] = {
+        {"INSTALLDONE", 0, 22, 53, 175, 8},    {"INSTALLDONE", 1, 22, 66, 283, 18},
+        {"INSTALLDONE", 2, 19, 145, 294, 43},  {"INSTALLDONE", 3, 33, 161, 145, 18},
+        {"INSTALLDONE", 4, 195, 161, 102, 14}, {"INSTALLDONE", 5, 268, 209, 55, 14},
+        {"INSTALLERROR", 0, 22, 53, 174, 8},   {"INSTALLERROR", 1, 22, 66, 283, 24},
+        {"INSTALLERROR", 2, 19, 101, 294, 83}, {"INSTALLERROR", 3, 28, 117, 8, 8},
+        {"INSTALLERROR", 4, 39, 117, 256, 17}, {"INSTALLERROR", 5, 28, 136, 8, 8},
+        {"INSTALLERROR", 6, 39, 136, 263, 8},  {"INSTALLERROR", 7, 28, 146, 8, 8},
+        {"INSTALLERROR", 8, 39, 146, 263, 26}, {"INSTALLERROR", 9, 190, 209, 71, 14},
+        {"INSTALLERROR", 10, 273, 209, 50, 14},
+    };
+    for (const Place &place : places) {
+        CAPTURE(place.page);
+        CAPTURE(place.index);
+        std::vector<Dialog::Item> shown;
+        for (const Dialog::Item &item : FindDialog(templates, place.page).items)
+            if (!item.text.empty() && item.text[0] != '#')
+                shown.push_back(item);
+        REQUIRE(place.index < int(shown.size()));
+        const Dialog::Item &item = shown[size_t(place.index)];
+        CHECK(std::vector<int>{item.x, item.y, item.cx, item.cy} ==
+              std::vector<int>{place.x, place.y, place.cx, place.cy});
+    }
+}
+
+TEST_CASE("the welcome page and the about box in every language")
+{
+    struct Row {
+        const char *suffix, *caption, *next, *cancel, *group, *count, *size, *about, *line,
+            *paragraph, *aboutCaption, *ok, *author, *website;
+    };
+    const Row rows[] = {
+        {"", " %s - Installation", "Install >", "Cancel", " Preview ", "Cursors:", "Total Size:",
+         "About...", "This program will install the following cursors on your computer.",
+         "This will be done without modifying any of your Windows settings nor changing or adding "
+         "any Registry entries. Only the cursor files will be copied to the location of your choice.",
+         "About", "OK", "Author:", "Web Site:"},
+        {"_FR", " %s - Installation", "Installer >", "Annuler", " Aperçu ", "Curseurs:",
+         "Taille Totale:", "A Propos...",
+         "Ce programme va installer les curseurs ci-dessous sur votre ordinateur. ",
+         "A l'issue de l'installation aucune modification n'aura été apportée à votre "
+         "configuration de Windows (base de registre préservée).",
+         "A propos de la bibliothèque de curseurs", "OK", "Auteur:", "Site Web:"},
+        {"_GE", " %s - Installation", "Installieren >", "Abbrechen", " Vorschau ", "Cursors:",
+         "Größe:", "Über...",
+         "Dieses Programm installiert die unten aufgeführten Cursors auf Ihrem Computer.",
+         "Dies geschieht, ohne die Windows-Einstellungen zu verändern oder Registry-Einträge "
+         "hinzuzufügen.",
+         "Über", "OK", "Autor:", "Webseite:"},
+        {"_DU", " %s - Installatie", "Installeren >", "Annuleren", " Bekijk ", "Curseurs:",
+         "Grootte:", "Info...", "Dit programma installeert de curseurs hieronder op uw computer.",
+         "Dit wordt gedaan zonder uw Windows instellingen of uw registeringangen te veranderen.",
+         "Info", "OK", "Programmeur:", "Web Site:"},
+        {"_RU", " %s - Установка", "Установить >", "Отмена",
+         " Предварительный просмотр содержимого библиотеки ", "Значков:", "Размер:",
+         "Об авторе...", "Эта программа установит показанные ниже значки на ваш ПК.",
+         "Никаких изменений в настойках и реестре Windows сделано не будет. Произойдет лишь "
+         "копирование файла библиотеки в указанную вами папку.",
+         "О программе", "OK", "Автор:", "Web-сайт:"},
+        {"_CN", " %s - 安装", "安装 >", "取消", "预览", "图标:", "大小:", "关于...",
+         "此程序将在你的计算机里安装以下图标.",
+         "此操作不会修改 Windows 的任何设置, 也不会更改或添加任何注册表项. "
+         "只有库文件被复制到你选择的位置.",
+         "关于", "确定", "作者:", "网站:"},
+        {"_SR", " %s - Instalacija", "Instaliraj >", "Ponisti", " Pregled ", "Cursors:",
+         "Velicina:", "O...", "Ovaj program ce instalirati dole izlistane ikone na Vas racunar.",
+         "Ovo nece promeniti Vasa podesenja niti ce menjati niti dodati redzistri unose. Samo ce "
+         "datoteka biblioteke biti kopirana na lokaciju koju izaberete.",
+         "O", "U redu", "Autor:", "Internet stranica:"},
+    };
+    std::vector<Template> templates = DialogTemplates();
+    auto find = [&](const std::string &name) -> const Template * {
+        for (const Template &t : templates)
+            if (t.name == name)
+                return &t;
+        return nullptr;
+    };
+    for (const Row &row : rows) {
+        const std::string suffix = row.suffix;
+        CAPTURE(suffix);
+        const Template *welcome = find(std::string("MAINDLG") + row.suffix);
+        REQUIRE(welcome);
+        Dialog d = ParseDialog(welcome->data);
+        CHECK(d.caption == row.caption);
+        CHECK(d.controls[1] == row.next);
+        CHECK(d.controls[2] == row.cancel);
+        CHECK(d.controls[10029] == row.about);
+        for (const char *text : {row.group, row.count, row.size, row.line, row.paragraph})
+            CHECK_MESSAGE(std::count(d.texts.begin(), d.texts.end(), text) == 1, text);
+        CHECK(Lower(d.classes[10002]) == "listbox");
+        // Owner-drawn, multi-column, no selection, no integral height, notify, horizontal
+        // scroll bar, border, tab stop; neither sorted nor holding strings.
+        const uint32_t listStyle = 0x1 | 0x10 | 0x100 | 0x200 | 0x4000 | 0x00100000 |
+                                   0x00800000 | 0x00010000;
+        CHECK((d.styles[10002] & listStyle) == listStyle);
+        CHECK((d.styles[10002] & (0x2 | 0x40)) == 0);
+        for (int id : {10004, 10005, 10007})
+            CHECK(d.controls.count(id) == 1);
+        const bool chinese = std::string(row.suffix) == "_CN";
+        CHECK(d.controls.count(10003) == (chinese ? 1u : 0u));
+        if (chinese)
+            CHECK(d.controls[10003] == "我的图标.icl");
+        // The French credit line alone is hidden.
+        CHECK(((d.styles[10007] & 0x10000000u) == 0) == (std::string(row.suffix) == "_FR"));
+
+        const Template *about = find(std::string("ABOUTBOX") + row.suffix);
+        REQUIRE(about);
+        Dialog a = ParseDialog(about->data);
+        CHECK(a.cx == 290);
+        CHECK(a.cy == 148);
+        CHECK(a.caption == row.aboutCaption);
+        CHECK(a.controls[2] == row.ok);
+        for (const char *text : {row.author, row.website})
+            CHECK_MESSAGE(std::count(a.texts.begin(), a.texts.end(), text) == 1, text);
+        for (int id : {10006, 10013, 10010, 10030, 10031, 10032, 10009})
+            CHECK(a.controls.count(id) == 1);
+        CHECK(std::count(a.texts.begin(), a.texts.end(), "FERNHOLD") == 1);  // the icon
     }
 }

@@ -19,7 +19,7 @@ mkdir -p "$work" "$shots"
 
 # Output to a file, never through $(...): see wine-env.sh.
 "$env" "$build" run --locale en_US.UTF-8 "$driver" walk "$installer" \
-  --expect-pages "$pages" --shots "$shots" >"$work/walk.log" 2>&1
+  --expect-pages "$pages" --shots "$shots" --expect-open-folder >"$work/walk.log" 2>&1
 status=$?
 cat "$work/walk.log"
 [ $status -eq 0 ] || fail "the walk failed (status $status)"

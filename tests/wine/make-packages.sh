@@ -3,7 +3,8 @@
 #   make-packages.sh BUILD POINTWRIGHT OUTDIR
 # OUTDIR/sample.exe is the whole sample library (library.txt, with its texts);
 # OUTDIR/plain.exe carries three of its cursors and no information or agreement text;
-# OUTDIR/german.exe the same cursors with an information text that has only a German section.
+# OUTDIR/german.exe the same cursors with an information text that has only a German section;
+# OUTDIR/texts.exe, info.exe and agreement.exe the same cursors for the tour of every page.
 set -euo pipefail
 
 build=$1 pointwright=$2 out=$3
@@ -29,4 +30,17 @@ while IFS= read -r file; do cursors+=(--cursor "$file"); done < <(
 printf '#ifdef german\r\nNur auf Deutsch: bitte lesen.\r\n#endif\r\n' >"$out/german-information.txt"
 "$pointwright" build --title "Test Library" --information "$out/german-information.txt" \
   "${cursors[@]}" -o "$out/german.exe"
+
+# The tour of every page (fernhold-driver tour): texts without language sections, so that
+# they show in every language, long enough to scroll; websites of the three kinds the
+# completion page tells apart.
+for kind in Information Licence; do
+  for line in $(seq 1 40); do printf '%s line %d\r\n' "$kind" "$line"; done >"$out/tour-$kind.txt"
+done
+"$pointwright" build --title "Tour Library" --website "https://example.org/fernhold" \
+  --information "$out/tour-Information.txt" --licence "$out/tour-Licence.txt" "${cursors[@]}" -o "$out/texts.exe"
+"$pointwright" build --title "Tour Library" --website "www.example.org/cursors" \
+  --information "$out/tour-Information.txt" "${cursors[@]}" -o "$out/info.exe"
+"$pointwright" build --title "Tour Library" --website 'C:\windows\system32\winver.exe' \
+  --licence "$out/tour-Licence.txt" "${cursors[@]}" -o "$out/agreement.exe"
 ls -l "$out"

@@ -3,7 +3,10 @@
 
 set(WINE_TESTS_DIR ${FERNHOLD_ROOT}/tests/wine)
 
-add_library(wine_driver STATIC ${WINE_TESTS_DIR}/driver/driver.cpp)
+add_library(wine_driver STATIC ${WINE_TESTS_DIR}/driver/driver.cpp
+  ${WINE_TESTS_DIR}/driver/pages.cpp
+  ${WINE_TESTS_DIR}/driver/welcome.cpp
+  ${WINE_TESTS_DIR}/driver/tour.cpp)
 target_include_directories(wine_driver PUBLIC ${WINE_TESTS_DIR}/driver)
 target_compile_definitions(wine_driver PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 target_compile_features(wine_driver PUBLIC cxx_std_17)

@@ -21,11 +21,26 @@ bool WriteFile(const std::filesystem::path &path, const art::Bytes &bytes)
     return true;
 }
 
+// A 32 x 32, 24-bit cursor whose every pixel tells where it is: red 200, green 4y + 2 and
+// blue 4x + 1, counted from the top left. The Wine tests find it on screen by these values.
+art::Bytes ProbeCursor()
+{
+    art::DibImage image;
+    image.width = image.height = 32;
+    image.bits = 24;
+    for (std::uint32_t y = 0; y < 32; y++)
+        for (std::uint32_t x = 0; x < 32; x++)
+            image.xor_.push_back(0xFF000000u | 200u << 16 | (4 * y + 2) << 8 | (4 * x + 1));
+    image.and_.assign(32 * 32, 0);
+    return art::IconFile(art::IconKind::Cursor, {{image}});
+}
+
 int Usage()
 {
     std::fputs("usage: artgen icon OUT.ico\n"
                "       artgen banner OUT.bmp\n"
-               "       artgen sample OUTDIR\n",
+               "       artgen sample OUTDIR\n"
+               "       artgen probe OUT.cur\n",
                stderr);
     return 2;
 }
@@ -40,6 +55,8 @@ int main(int argc, char **argv)
     const std::filesystem::path target = argv[2];
     if (command == "icon")
         return WriteFile(target, art::ProgramIcon()) ? 0 : 1;
+    if (command == "probe")
+        return WriteFile(target, ProbeCursor()) ? 0 : 1;
     if (command == "banner")
         return WriteFile(target, art::BannerBitmap()) ? 0 : 1;
     if (command == "sample") {

@@ -10,10 +10,17 @@
 //                                                     a scripted path: STEP is PAGE>ACTION[,...]
 //                                                     (expect PAGE; ACTION: ID clicks, ID=TEXT
 //                                                     sets a text, ID?TEXT expects one) or exit
+//   fernhold-driver welcome  INSTALLER [options]       the welcome page and the about box
+//                                                     (welcome.h)
+//   fernhold-driver tour     PACKAGES TEXTS SUFFIX      every row of the step table, every text
+//                                                     of the later pages (tour.h)
 //   fernhold-driver windows                           list the visible top-level windows
 //
 // TABLE is the UTF-8 language table (languages.txt); paths may be Linux paths.
 #include "driver.h"
+#include "pages.h"
+#include "welcome.h"
+#include "tour.h"
 
 #include <algorithm>
 #include <shellapi.h>
@@ -21,11 +28,6 @@
 using namespace driver;
 
 namespace {
-
-// The longest a page may take to appear; the copy page may take longer to end (below).
-const DWORD kPageTimeout = 30000;
-const DWORD kCopyTimeout = 120000;
-const DWORD kExitTimeout = 15000;
 
 std::vector<std::wstring> Split(const std::wstring &text, wchar_t separator)
 {
@@ -79,119 +81,6 @@ bool ReadLanguageRow(const std::wstring &table, const std::wstring &locale, Lang
     }
     Fail(L"no row for " + locale + L" in " + table);
     return false;
-}
-
-bool Expect(const wchar_t *what, const std::wstring &got, const std::wstring &wanted)
-{
-    if (got == wanted)
-        return true;
-    Fail(std::wstring(what) + L": got " + Quote(got) + L", expected " + Quote(wanted));
-    return false;
-}
-
-bool ExpectExit(Process &process, DWORD milliseconds)
-{
-    DWORD code = 0;
-    if (!process.WaitExit(milliseconds, &code)) {
-        Fail(L"the installer did not end");
-        return false;
-    }
-    if (code != 0) {
-        Fail(L"exit code " + std::to_wstring(code) + L", expected 0");
-        return false;
-    }
-    Print(L"exit code 0");
-    return true;
-}
-
-HWND FirstDialog(Process &process)
-{
-    HWND dialog = WaitDialog(process, kPageTimeout);
-    if (!dialog)
-        Fail(process.Running() ? L"no dialog appeared" : L"the installer ended without a dialog");
-    return dialog;
-}
-
-// Which page a dialog is, told by the controls only that page carries.
-std::wstring PageKind(HWND page)
-{
-    if (Control(page, 10002))
-        return L"MAINDLG";
-    if (Control(page, 10012))
-        return L"AGREEMENT";
-    if (Control(page, 10010))
-        return L"INFORMATION";
-    if (Control(page, 10014))
-        return L"CHOOSEFOLDER";
-    if (Control(page, 10016))
-        return L"COPYPROGRESS";
-    if (Control(page, 10020) || Control(page, 10024))
-        return L"INSTALLDONE";
-    if (Control(page, 10013) && Control(page, 3) && !Control(page, 1))
-        return L"INSTALLERROR";
-    return std::wstring();
-}
-
-// Every wizard page sits in the middle of the work area (the left or top edge wins when it
-// does not fit) and shows a white banner above a body in the button-face colour. The pixels
-// are read from the screen, so the page is given a moment to paint.
-bool CheckChrome(HWND page)
-{
-    RECT window, area;
-    GetWindowRect(page, &window);
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
-        area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const int width = window.right - window.left, height = window.bottom - window.top;
-    int x = area.left + ((area.right - area.left) - width) / 2;
-    x = x < area.left ? area.left : x + width > area.right ? area.right - width : x;
-    int y = area.top + ((area.bottom - area.top) - height) / 2;
-    y = y < area.top ? area.top : y + height > area.bottom ? area.bottom - height : y;
-    bool ok = true;
-    if (window.left != x || window.top != y) {
-        Fail(L"the page is at " + std::to_wstring(window.left) + L"," + std::to_wstring(window.top) +
-             L", not centred at " + std::to_wstring(x) + L"," + std::to_wstring(y));
-        ok = false;
-    }
-    HWND line = Control(page, 10008);
-    if (!line) {
-        Fail(L"the page has no banner line 10008");
-        return false;
-    }
-    RECT lineRect;
-    GetWindowRect(line, &lineRect);
-    POINT banner = {3, 3}, body = {3, 0};
-    ClientToScreen(page, &banner);
-    body.y = lineRect.bottom + 4;
-    body.x = banner.x;
-    const COLORREF white = RGB(255, 255, 255), face = GetSysColor(COLOR_BTNFACE);
-    COLORREF seenBanner = 0, seenBody = 0;
-    for (int wait = 0; wait < 40; ++wait) {
-        seenBanner = ScreenPixel(banner.x, banner.y);
-        seenBody = ScreenPixel(body.x, body.y);
-        if (seenBanner == white && seenBody == face)
-            return ok;
-        Sleep(50);
-    }
-    if (seenBanner != white)
-        Fail(L"the banner is not white: " + std::to_wstring(seenBanner));
-    if (seenBody != face)
-        Fail(L"the body is not the button face colour: " + std::to_wstring(seenBody));
-    return false;
-}
-
-// A file name made of the caption: letters and digits, runs of anything else as one '-'.
-std::wstring FileNameOf(const std::wstring &caption)
-{
-    std::wstring out;
-    for (wchar_t c : caption) {
-        if (iswalnum(c))
-            out += c;
-        else if (!out.empty() && out.back() != L'-')
-            out += L'-';
-    }
-    while (!out.empty() && out.back() == L'-')
-        out.pop_back();
-    return out.empty() ? L"page" : out.substr(0, 60);
 }
 
 int MessageBoxScenario(const std::wstring &installer, const LanguageRow &row)
@@ -432,6 +321,10 @@ int StepsScenario(const std::wstring &installer, const std::vector<std::wstring>
 {
     std::wstring profile = UserProfileFolder();
     std::vector<FileState> before = Snapshot(profile);
+    // Finish opens the destination folder in a window of its own, which would cover the
+    // pages of the next run: closed at the end.
+    std::vector<HWND> folders = FolderWindows();
+    bool finished = false;
     Process process;
     if (!process.Start(installer))
         return 1;
@@ -464,6 +357,7 @@ int StepsScenario(const std::wstring &installer, const std::vector<std::wstring>
         std::wstring wanted = step.substr(0, arrow);
         if (wanted != L"?" && !Expect(L"page", kind, wanted))
             return 1;
+        finished |= kind == L"INSTALLDONE";
         if (kind != L"COPYPROGRESS")
             ok &= CheckChrome(page);
         for (const std::wstring &id : Split(step.substr(arrow + 1), L',')) {
@@ -503,6 +397,8 @@ int StepsScenario(const std::wstring &installer, const std::vector<std::wstring>
             ok = false;
         }
     }
+    for (const std::wstring &caption : CloseNewFolderWindows(folders, finished ? 10000 : 0))
+        Print(L"folder window " + Quote(caption));
     return ok ? 0 : 1;
 }
 
@@ -525,6 +421,9 @@ int Usage()
           L"       fernhold-driver walk INSTALLER [--shots DIR] [--screen] [--expect-pages A,B]\n"
           L"                                 [--expect-open-folder]\n"
           L"       fernhold-driver steps INSTALLER PAGE>ID[,ID...]... [exit] [--no-writes]\n"
+          L"       fernhold-driver welcome INSTALLER [--count T] [--size T] [--items N] [--cell]\n"
+          L"                               [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT]\n"
+          L"                               [--shots DIR]\n"
           L"       fernhold-driver windows");
     return 2;
 }
@@ -557,6 +456,14 @@ int main()
         if (rest.size() > 1 || (rest.size() == 1 && rest[0] != L"--no-writes"))
             return Usage();
         return CancelScenario(installer, rest.size() == 1);
+    }
+    if (scenario == L"tour" || scenario == L"record-open") {
+        rest.insert(rest.begin(), installer);
+        return scenario == L"tour" ? TourScenario(rest) : RecordOpen(rest);
+    }
+    if (scenario == L"welcome") {
+        rest.insert(rest.begin(), installer);
+        return WelcomeScenario(rest);
     }
     if (scenario == L"steps") {
         bool noWrites = !rest.empty() && rest.back() == L"--no-writes";

@@ -1,0 +1,215 @@
+#include "welcome.h"
+
+#include "pages.h"
+
+namespace driver {
+
+namespace {
+
+struct WelcomeOptions {
+    std::wstring installer, count, size, shots;
+    int items = -1;
+    bool cell = false;
+    std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
+};
+
+bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *options)
+{
+    if (arguments.empty())
+        return false;
+    options->installer = arguments[0];
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::wstring &name = arguments[i];
+        const bool more = i + 1 < arguments.size();
+        if (name == L"--cell") {
+            options->cell = true;
+        } else if (name == L"--count" && more) {
+            options->count = arguments[++i];
+        } else if (name == L"--size" && more) {
+            options->size = arguments[++i];
+        } else if (name == L"--items" && more) {
+            options->items = _wtoi(arguments[++i].c_str());
+        } else if (name == L"--shots" && more) {
+            options->shots = WindowsPath(arguments[++i]);
+        } else if (name == L"--about" && i + 6 < arguments.size()) {
+            options->about.assign(arguments.begin() + long(i) + 1, arguments.begin() + long(i) + 7);
+            i += 6;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+LRESULT SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result))
+        return -1;
+    return static_cast<LRESULT>(result);
+}
+
+std::wstring Colour(COLORREF c)
+{
+    return std::to_wstring(GetRValue(c)) + L"," + std::to_wstring(GetGValue(c)) + L"," +
+           std::to_wstring(GetBValue(c));
+}
+
+// The first cell shows the probe cursor unscaled at (16, 14) over the window colour, with
+// the grey separator at its right edge.
+bool CheckProbeCell(HWND list)
+{
+    struct Expected {
+        int x, y;
+        COLORREF colour;
+    };
+    std::vector<Expected> expected;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            expected.push_back({16 + x, 14 + y, RGB(200, 4 * y + 2, 4 * x + 1)});
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    for (int y = 14; y < 46; ++y)
+        expected.push_back({15, y, window}), expected.push_back({48, y, window});
+    for (int x = 16; x < 48; ++x)
+        expected.push_back({x, 13, window}), expected.push_back({x, 46, window});
+    for (int y = 2; y < 86; ++y)
+        expected.push_back({66, y, RGB(192, 192, 192)});
+    for (int attempt = 0;; ++attempt) {
+        const Expected *wrong = nullptr;
+        COLORREF seen = 0;
+        for (const Expected &e : expected) {
+            POINT at = {e.x, e.y};
+            ClientToScreen(list, &at);
+            seen = ScreenPixel(at.x, at.y);
+            if (seen != e.colour) {
+                wrong = &e;
+                break;
+            }
+        }
+        if (!wrong) {
+            Print(L"first cell: " + std::to_wstring(expected.size()) + L" pixels as expected");
+            return true;
+        }
+        if (attempt == 20) {
+            Fail(L"cell pixel (" + std::to_wstring(wrong->x) + L"," + std::to_wstring(wrong->y) +
+                 L") is " + Colour(seen) + L", expected " + Colour(wrong->colour));
+            return false;
+        }
+        Sleep(100);
+    }
+}
+
+// The four ways a user closes the about box.
+enum CloseWay { CLOSE_OK, CLOSE_ESCAPE, CLOSE_ENTER, CLOSE_BOX };
+
+bool CloseAbout(HWND box, CloseWay way)
+{
+    if (way == CLOSE_OK)
+        return Click(box, 2);
+    if (way == CLOSE_BOX)
+        return PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof thread;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread) || !thread.hwndFocus)
+        return false;
+    const WPARAM key = way == CLOSE_ESCAPE ? VK_ESCAPE : VK_RETURN;
+    return PostMessageW(thread.hwndFocus, WM_KEYDOWN, key, 0) &&
+           PostMessageW(thread.hwndFocus, WM_KEYUP, key, 0xC0000000);
+}
+
+bool CheckAboutBox(Process &process, HWND page, const WelcomeOptions &options)
+{
+    static const wchar_t *const ways[] = {L"OK", L"Escape", L"Enter", L"the close box"};
+    // The box is centred on the work area wherever the welcome page stands.
+    SetWindowPos(page, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT before;
+    GetWindowRect(page, &before);
+    const std::wstring count = ControlText(page, 10004), size = ControlText(page, 10005);
+    bool ok = true;
+    for (int way = CLOSE_OK; way <= CLOSE_BOX; ++way) {
+        if (!Click(page, 10029)) {
+            Fail(L"cannot click About...");
+            return false;
+        }
+        HWND box = WaitDialog(process, kPageTimeout, page);
+        if (!box || PageKind(box) != L"ABOUTBOX") {
+            Fail(L"the about box did not open");
+            return false;
+        }
+        WaitResponsive(box, kPageTimeout);
+        ok &= CheckCentred(box);
+        const int ids[] = {0, 10006, 10013, 10031, 10030, 10032};
+        const wchar_t *names[] = {L"about caption", L"about title", L"about subtitle",
+                                  L"about author", L"about website", L"about text"};
+        for (int i = 0; i < 6; ++i)
+            ok &= Expect(names[i], i ? ControlText(box, ids[i]) : TextOf(box), options.about[i]);
+        if (way == CLOSE_OK && !options.shots.empty()) {
+            Sleep(200);
+            ok &= CaptureBmp(box, options.shots + L"\\about.bmp");
+        }
+        if (!CloseAbout(box, static_cast<CloseWay>(way)) || !WaitGone(box, kPageTimeout)) {
+            Fail(std::wstring(L"the about box did not close with ") + ways[way]);
+            return false;
+        }
+        Print(std::wstring(L"about box closed with ") + ways[way]);
+        RECT after;
+        GetWindowRect(page, &after);
+        if (!IsWindowVisible(page) || after.left != before.left || after.top != before.top) {
+            Fail(L"the welcome page moved or went away behind the about box");
+            ok = false;
+        }
+        ok &= Expect(L"count after the about box", ControlText(page, 10004), count);
+        ok &= Expect(L"size after the about box", ControlText(page, 10005), size);
+    }
+    return ok;
+}
+
+} // namespace
+
+int WelcomeScenario(const std::vector<std::wstring> &arguments)
+{
+    WelcomeOptions options;
+    if (!ParseWelcome(arguments, &options)) {
+        Fail(L"usage: welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell] "
+             L"[--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
+        return 2;
+    }
+    Process process;
+    const ULONGLONG started = GetTickCount64();
+    if (!process.Start(options.installer))
+        return 1;
+    HWND page = FirstDialog(process);
+    if (!page)
+        return 1;
+    WaitResponsive(page, kPageTimeout);
+    Print(L"welcome page visible after " + std::to_wstring(GetTickCount64() - started) + L" ms");
+    if (!Expect(L"page", PageKind(page), L"MAINDLG"))
+        return 1;
+    bool ok = CheckChrome(page);
+    Print(L"count " + Quote(ControlText(page, 10004)) + L", size " + Quote(ControlText(page, 10005)));
+    if (!options.count.empty())
+        ok &= Expect(L"count", ControlText(page, 10004), options.count);
+    if (!options.size.empty())
+        ok &= Expect(L"size", ControlText(page, 10005), options.size);
+    HWND list = Control(page, 10002);
+    if (options.items >= 0)
+        ok &= Expect(L"list items", std::to_wstring(SendWithTimeout(list, LB_GETCOUNT, 0, 0)),
+                     std::to_wstring(options.items));
+    if (options.cell)
+        ok &= CheckProbeCell(list);
+    if (!options.shots.empty()) {
+        CreateDirectoryW(options.shots.c_str(), nullptr);
+        Sleep(200);
+        ok &= CaptureBmp(page, options.shots + L"\\welcome.bmp");
+    }
+    if (!options.about.empty())
+        ok &= CheckAboutBox(process, page, options);
+    if (!Click(page, 2)) {
+        Fail(L"cannot click Cancel");
+        return 1;
+    }
+    ok &= ExpectExit(process, kExitTimeout);
+    return ok ? 0 : 1;
+}
+
+} // namespace driver

@@ -1,0 +1,19 @@
+// The welcome page and the about box, driven from outside.
+#ifndef FERNHOLD_TESTS_DRIVER_WELCOME_H
+#define FERNHOLD_TESTS_DRIVER_WELCOME_H
+
+#include <string>
+#include <vector>
+
+namespace driver {
+
+// fernhold-driver welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell]
+//     [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]
+// Reads the count and size, counts the list's items, checks the pixels of the first cell
+// (the probe cursor of `artgen probe`), opens and closes the about box in each of the four
+// ways reading its texts, and leaves with Cancel.
+int WelcomeScenario(const std::vector<std::wstring> &arguments);
+
+} // namespace driver
+
+#endif
