@@ -4,9 +4,9 @@
 # PLAIN is an installer of three cursors; SCENARIO is one of
 #   twice        two installations into one folder: numbered copies, the first files untouched
 #   same-names   two entries of one name: "name.cur" and "name (2).cur"
-#   full-disk    a folder on a tiny tmpfs: the error page, no partial file, the earlier files
+#   full-disk    a folder on a tiny tmpfs (drive T:): the error page, no partial file, the earlier files
 #                intact, and "< Try Again" back to the folder page with the path as left
-#   read-only    a folder on a read-only mount: the error page and nothing written
+#   read-only    a folder on a read-only mount (drive R:): the error page and nothing written
 #   folder-named-like-file
 #                a folder named like a target file: the error page, the files before it kept
 # Scenarios that mount file systems need root; without the right to mount they are skipped
@@ -21,6 +21,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 mounted=()
 cleanup() {
+  [ -z "$mapped_letter" ] || "$env" "$build" unmap-drive "$mapped_letter" >/dev/null 2>&1
   for point in "${mounted[@]}"; do umount "$point" 2>/dev/null; done
 }
 trap cleanup EXIT
@@ -37,7 +38,21 @@ file_of() { # name of entry $1 with its extension, as extracted
   [ "$kind" = animated ] && echo "$1.ani" || echo "$1.cur"
 }
 
-windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
+# A mounted file system is a drive of its own in the prefix, as a user's would be.
+mapped_root= mapped_letter=
+map_drive() { # map_drive LETTER FOLDER
+  "$env" "$build" map-drive "$1" "$2" >/dev/null || fail "cannot map drive $1: to $2"
+  mapped_letter=$1 mapped_root=$2
+}
+windows_path() {
+  local p=$1
+  if [ -n "$mapped_root" ] && [ "${p#"$mapped_root"}" != "$p" ]; then
+    p=${p#"$mapped_root"}
+    echo "${mapped_letter^^}:${p//\//\\}"
+  else
+    echo "Z:${p//\//\\}"
+  fi
+}
 
 # install INSTALLER FOLDER STEPS...: the wizard from the welcome page to the folder page, with
 # FOLDER typed in, then STEPS.
@@ -94,6 +109,7 @@ same-names)
 full-disk)
   # Room for the first two cursors (one and two 4 KiB pages) but not for the third.
   mount_tmpfs "$work/full" 16k
+  map_drive t "$work/full"
   dest="$work/full/dest"
   install "$plain" "$dest" "INSTALLERROR>3" "CHOOSEFOLDER>10014?$(windows_path "$dest"),2" exit \
     || fail "the installation did not end on the error page and back on the folder page"
@@ -105,6 +121,7 @@ read-only)
   mount_tmpfs "$work/ro" 64k
   mkdir -p "$work/ro/dest"
   mount -o remount,ro "$work/ro" || fail "cannot make the tmpfs read-only"
+  map_drive r "$work/ro"
   dest="$work/ro/dest"
   install "$plain" "$dest" "INSTALLERROR>2" exit || fail "the installation did not end on the error page"
   [ -z "$(ls -A "$dest")" ] || { ls -l "$dest"; fail "something was written"; }
