@@ -9,6 +9,8 @@
 #   read-only    a folder on a read-only mount (drive R:): the error page and nothing written
 #   folder-named-like-file
 #                a folder named like a target file: the error page, the files before it kept
+#   long-path    a folder whose path leaves no room for the file names: the folder is made, no
+#                file is written, the error page
 # Scenarios that mount file systems need root; without the right to mount they are skipped
 # (exit 77).
 set -uo pipefail
@@ -134,6 +136,18 @@ folder-named-like-file)
   same_bytes "$work/expected/$(file_of "${order[0]}")" "$dest/$(file_of "${order[0]}")"
   expected=$(printf '%s f\n%s d' "$(file_of "${order[0]}")" "$blocked" | LC_ALL=C sort)
   [ "$(listing "$dest")" = "$expected" ] || { listing "$dest"; fail "unexpected files"; }
+  ;;
+long-path)
+  # 250 characters of Windows path: room for the folder, none for "\arrow-mono.cur" within
+  # the 259 that the file functions take.
+  base="$work/long"
+  prefix=$(windows_path "$base")
+  pad=$((250 - ${#prefix} - 1))
+  dest="$base/$(printf 'd%.0s' $(seq "$pad"))"
+  [ ${#dest} -gt 0 ] && [ "$(windows_path "$dest" | wc -c)" = 251 ] || fail "cannot build the long path"
+  install "$plain" "$dest" "INSTALLERROR>2" exit || fail "the installation did not end on the error page"
+  [ -d "$dest" ] || fail "the folder was not made"
+  [ -z "$(ls -A "$dest")" ] || { ls -l "$dest"; fail "something was written"; }
   ;;
 *)
   echo "unknown scenario $scenario"; exit 2 ;;
