@@ -71,10 +71,15 @@ const DLGTEMPLATE *FindDialogTemplate(const char *name)
     return 0;
 }
 
-INT_PTR ShowPage(const char *templateName, DLGPROC procedure)
+INT_PTR ShowDialog(const char *templateName, HWND owner, DLGPROC procedure)
 {
     const DLGTEMPLATE *dialog = FindDialogTemplate(LocalizedTemplateName(templateName));
     if (!dialog)
         return -1;
-    return DialogBoxIndirectParamA(Instance, dialog, HostWindow, procedure, 0);
+    return DialogBoxIndirectParamA(Instance, dialog, owner, procedure, 0);
+}
+
+INT_PTR ShowPage(const char *templateName, DLGPROC procedure)
+{
+    return ShowDialog(templateName, HostWindow, procedure);
 }

@@ -17,7 +17,10 @@ bool InflateDialogTemplates();
 void ReleaseDialogTemplates();
 const DLGTEMPLATE *FindDialogTemplate(const char *name);
 
-// Opens the page of a template name (before its language suffix) as a modal dialog.
+// Opens the dialog of a template name (before its language suffix) modally over owner; -1
+// when the template is missing or the dialog cannot be made.
+INT_PTR ShowDialog(const char *templateName, HWND owner, DLGPROC procedure);
+// A wizard page: a dialog owned by the host window.
 INT_PTR ShowPage(const char *templateName, DLGPROC procedure);
 
 // Dialog procedures of the pages.

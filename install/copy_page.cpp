@@ -11,7 +11,6 @@
 
 // Posted to itself while opening, so that the page is on screen before the work starts.
 enum { IDC_START_COPY = 10028 };
-enum { IDC_COPY_PROGRESS = 10016, IDC_COPY_FILE = 10017, IDC_COPY_FOLDER = 10018 };
 
 // The controller answers 3 from this page with the error page.
 enum { RESULT_COPY_FAILED = RESULT_BACK };

@@ -1,17 +1,8 @@
 // The about box: the library's own credits, opened from the welcome page. Not a wizard step:
 // it has the plain dialog background and its caption as the template has it.
-#include "core/language.h"
 #include "core/wizard.h"
 #include "package/package.h"
 #include "pages/chrome.h"
-
-enum {
-    IDC_ABOUT_TITLE = 10006,
-    IDC_ABOUT_SUBTITLE = 10013,
-    IDC_ABOUT_WEBSITE = 10030,
-    IDC_ABOUT_AUTHOR = 10031,
-    IDC_ABOUT_TEXT = 10032
-};
 
 static void SetText(HWND box, int id, HFONT font, const char *text)
 {
@@ -25,7 +16,7 @@ static INT_PTR OpenAboutBox(HWND box)
     ShowWindow(box, SW_HIDE);
     CenterOnWorkArea(box);
     SetText(box, IDC_ABOUT_TITLE, BannerTitleFont, Package.title);
-    SetText(box, IDC_ABOUT_SUBTITLE, HeadingFont, Package.subtitle);
+    SetText(box, IDC_HEADING, HeadingFont, Package.subtitle);
     SetText(box, IDC_ABOUT_AUTHOR, HeadingFont, Package.author);
     // Shown as text only: nothing here opens it.
     SetText(box, IDC_ABOUT_WEBSITE, HeadingFont, Package.website);
@@ -56,7 +47,5 @@ static INT_PTR CALLBACK AboutBoxProc(HWND box, UINT message, WPARAM wParam, LPAR
 
 void ShowAboutBox(HWND owner)
 {
-    const DLGTEMPLATE *dialog = FindDialogTemplate(LocalizedTemplateName("ABOUTBOX"));
-    if (dialog)
-        DialogBoxIndirectParamA(Instance, dialog, owner, AboutBoxProc, 0);
+    ShowDialog("ABOUTBOX", owner, AboutBoxProc);
 }

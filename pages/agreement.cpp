@@ -5,8 +5,6 @@
 #include "package/package.h"
 #include "pages/chrome.h"
 
-enum { IDC_PAGE_TEXT = 10010, IDC_ACCEPT = 10012 };
-
 static bool AgreementAccepted;
 
 static void ShowAcceptance(HWND page)

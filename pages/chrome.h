@@ -4,11 +4,7 @@
 
 #include <windows.h>
 
-enum {
-    IDC_BANNER_LINE = 10008,
-    IDC_BUTTON_LINE = 10009,
-    IDC_HEADING = 10013
-};
+#include "resources/controls.h"
 
 void FormatPageCaption(HWND page);
 void CenterOnWorkArea(HWND page);

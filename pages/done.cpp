@@ -7,8 +7,6 @@
 
 #include <shellapi.h>
 
-enum { IDC_VISIT_WEBSITE = 10020, IDC_WEBSITE_FRAME = 10026, IDC_WEBSITE_INVITATION = 10027 };
-
 // Long enough for any address a browser takes.
 enum { WEB_ADDRESS_SIZE = 2084 };
 

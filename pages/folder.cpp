@@ -9,8 +9,6 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-enum { IDC_FOLDER_EDIT = 10014, IDC_BROWSE = 10015 };
-
 // At most 255 characters come back from the edit box; Cancel stores nothing.
 static void StoreFolder(HWND page)
 {

@@ -4,8 +4,6 @@
 #include "package/package.h"
 #include "pages/chrome.h"
 
-enum { IDC_PAGE_TEXT = 10010 };
-
 INT_PTR CALLBACK InformationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {

@@ -5,15 +5,6 @@
 #include "package/package.h"
 #include "pages/chrome.h"
 
-enum {
-    IDC_PREVIEW_LIST = 10002,
-    IDC_FILE_NAME = 10003,
-    IDC_CURSOR_COUNT = 10004,
-    IDC_TOTAL_SIZE = 10005,
-    IDC_CREDIT_LINE = 10007,
-    IDC_ABOUT = 10029
-};
-
 // The cell's text lines, relative to its top; the picture box above them is 64 x 60.
 enum { NAME_LINE_TOP = 60, NAME_LINE_BOTTOM = 71, KIND_LINE_OFFSET = 12 };
 

@@ -12,6 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # FERNHOLD_BUILD puts the build (and the Wine prefix) elsewhere than build/.
 build="${FERNHOLD_BUILD:-$root/build}"
 env="$root/tests/wine/wine-env.sh"
+. "$root/tests/wine/pictures.sh"
 installer="$build/FernholdSampleSetup.exe"
 shots="$build/screenshots"
 
@@ -75,10 +76,7 @@ for pair in en_US:- fr_FR:_FR; do
     "$build/tests/wine/packages" "$root/tests/page-texts.txt" "${pair#*:}" "$shots/every-page/$locale" \
     >"$build/wine/run-tour-$locale.log" 2>&1 || { status=$?; cat "$build/wine/run-tour-$locale.log"; }
 done
-for bmp in "$shots"/*.bmp "$shots"/every-page/*/*.bmp; do
-  [ -e "$bmp" ] || continue
-  convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
-done
+bmp_to_png "$shots" "$shots"/every-page/*/
 echo "run: screenshots in $shots:"
 for png in "$shots"/*.png "$shots"/every-page/*/*.png; do [ -e "$png" ] && echo "  ${png#"$shots"/}"; done
 echo "run: installer: $installer"

@@ -8,6 +8,7 @@ set -uo pipefail
 build=$1 driver=$2 pointwright=$3 installer=$4 pages=$5
 here=$(cd "$(dirname "$0")" && pwd)
 env="$here/wine-env.sh"
+. "$(dirname "$0")/pictures.sh"
 work="$build/wine/install-test"
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -42,7 +43,5 @@ done <"$work/expected.list"
 echo "$(wc -l <"$work/expected.list") cursor files installed byte for byte"
 
 # The pages as a person would see them, the copy page among them.
-for bmp in "$shots"/*.bmp; do
-  [ -e "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
-done
+bmp_to_png "$shots"
 echo "screenshots in $shots"

@@ -8,6 +8,7 @@ set -uo pipefail
 
 build=$1 driver=$2 installer=$3 locale=$4 pages=$5
 env="$(cd "$(dirname "$0")" && pwd)/wine-env.sh"
+. "$(dirname "$0")/pictures.sh"
 shots="$build/screenshots/pages/${locale%%.*}"
 rm -rf "$shots"
 mkdir -p "$shots"
@@ -15,8 +16,6 @@ mkdir -p "$shots"
   >"$shots/walk.log" 2>&1
 status=$?
 cat "$shots/walk.log"
-for bmp in "$shots"/*.bmp; do
-  [ -e "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
-done
+bmp_to_png "$shots"
 echo "screenshots in $shots"
 exit $status

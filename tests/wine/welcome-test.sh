@@ -11,6 +11,7 @@ set -uo pipefail
 
 build=$1 driver=$2 pointwright=$3 artgen=$4 locale=$5
 env="$(cd "$(dirname "$0")" && pwd)/wine-env.sh"
+. "$(dirname "$0")/pictures.sh"
 work="$build/wine/welcome-test/${locale%%.*}"
 shots="$build/screenshots/welcome/${locale%%.*}"
 fail() { echo "FAIL: $*"; exit 1; }
@@ -48,8 +49,6 @@ run "$work/list.exe" --count 3 --items 3 --cell --shots "$shots" \
   --about "$about_caption" "Credits & Co 100%" "A subtitle" "A. Author" "www.example.org" \
   "$(cat "$work/about.txt")" || status=1
 
-for bmp in "$shots"/*.bmp; do
-  [ -e "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
-done
+bmp_to_png "$shots"
 echo "screenshots in $shots"
 exit $status

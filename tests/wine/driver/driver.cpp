@@ -120,6 +120,35 @@ std::wstring WindowsPath(const std::wstring &path)
     return out;
 }
 
+std::vector<std::wstring> Split(const std::wstring &text, wchar_t separator)
+{
+    std::vector<std::wstring> parts;
+    size_t from = 0;
+    for (;;) {
+        size_t at = text.find(separator, from);
+        parts.push_back(text.substr(from, at == std::wstring::npos ? at : at - from));
+        if (at == std::wstring::npos)
+            return parts;
+        from = at + 1;
+    }
+}
+
+bool ReadUtf8File(const std::wstring &path, std::wstring *text)
+{
+    HANDLE file = CreateFileW(WindowsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    *text = Widen(bytes);
+    return true;
+}
+
 std::wstring Unescape(const std::wstring &text)
 {
     std::wstring out;

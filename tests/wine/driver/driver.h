@@ -21,6 +21,12 @@ void Fail(const std::wstring &text); // prints "FAIL: text"
 std::wstring Widen(const std::string &utf8);
 std::string Narrow(const std::wstring &text);
 
+// The pieces of text between separators (an empty piece where two meet or at an end).
+std::vector<std::wstring> Split(const std::wstring &text, wchar_t separator);
+
+// A UTF-8 file's text; false when it cannot be opened.
+bool ReadUtf8File(const std::wstring &path, std::wstring *text);
+
 // "/work/x/y.exe" → "Z:\work\x\y.exe"; Windows paths pass unchanged.
 std::wstring WindowsPath(const std::wstring &path);
 

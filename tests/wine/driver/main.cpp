@@ -29,39 +29,18 @@ using namespace driver;
 
 namespace {
 
-std::vector<std::wstring> Split(const std::wstring &text, wchar_t separator)
-{
-    std::vector<std::wstring> parts;
-    size_t from = 0;
-    for (;;) {
-        size_t at = text.find(separator, from);
-        parts.push_back(text.substr(from, at == std::wstring::npos ? at : at - from));
-        if (at == std::wstring::npos)
-            return parts;
-        from = at + 1;
-    }
-}
-
 struct LanguageRow {
     std::wstring locale, suffix, hostCaption, cancel, loadFailure;
 };
 
 bool ReadLanguageRow(const std::wstring &table, const std::wstring &locale, LanguageRow *row)
 {
-    HANDLE file = CreateFileW(WindowsPath(table).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    std::wstring text;
+    if (!ReadUtf8File(table, &text)) {
         Fail(L"cannot open " + table);
         return false;
     }
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got)
-        bytes.append(buffer, got);
-    CloseHandle(file);
-
-    for (std::wstring line : Split(Widen(bytes), L'\n')) {
+    for (std::wstring line : Split(text, L'\n')) {
         if (!line.empty() && line.back() == L'\r')
             line.pop_back();
         if (line.empty() || line[0] == L'#')

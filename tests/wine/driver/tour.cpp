@@ -31,31 +31,13 @@ struct PageTexts {
     std::vector<std::pair<int, std::wstring>> controls;
 };
 
-std::wstring ReadUtf8File(const std::wstring &path)
-{
-    HANDLE file = CreateFileW(WindowsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::wstring();
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got)
-        bytes.append(buffer, got);
-    CloseHandle(file);
-    return Widen(bytes);
-}
-
 // The rows of the table for one template suffix, by page name without the suffix.
 std::map<std::wstring, PageTexts> ReadPageTexts(const std::wstring &table, const std::wstring &suffix)
 {
     std::map<std::wstring, PageTexts> pages;
-    std::wstring all = ReadUtf8File(table);
-    size_t from = 0;
-    while (from < all.size()) {
-        size_t end = all.find(L'\n', from);
-        std::wstring line = all.substr(from, end == std::wstring::npos ? end : end - from);
-        from = end == std::wstring::npos ? all.size() : end + 1;
+    std::wstring all;
+    ReadUtf8File(table, &all);
+    for (const std::wstring &line : Split(all, L'\n')) {
         if (line.empty() || line[0] == L'#')
             continue;
         size_t tab1 = line.find(L'\t'), tab2 = line.find(L'\t', tab1 + 1);
@@ -134,10 +116,11 @@ public:
     std::vector<std::wstring> Opened()
     {
         std::vector<std::wstring> lines;
-        std::wstring all = ReadUtf8File(log_);
-        size_t from = 0;
-        for (size_t end; (end = all.find(L'\n', from)) != std::wstring::npos; from = end + 1)
-            lines.push_back(all.substr(from, end - from));
+        std::wstring all;
+        ReadUtf8File(log_, &all);
+        // Only whole lines: the stand-in may be writing the last one.
+        lines = Split(all, L'\n');
+        lines.pop_back();
         DeleteFileW(log_.c_str());
         return lines;
     }
@@ -312,6 +295,17 @@ public:
         PostMessageW(focus ? focus : page, WM_KEYUP, key, 0xC0000001);
         Sleep(300);
         WaitResponsive(page, kPageTimeout);
+    }
+
+    // The completion page's website frame, invitation and button: shown only with a website.
+    void ExpectWebsiteOffer(HWND page, bool shown)
+    {
+        for (int id : {10026, 10027, 10020})
+            if (page && IsWindowVisible(Control(page, id)) != shown) {
+                Fail(L"control " + std::to_wstring(id) + (shown ? L" is hidden although there is a website"
+                                                                : L" is shown although there is no website"));
+                ok = false;
+            }
     }
 
     // The page must still be there after something that should not end it.
@@ -630,11 +624,7 @@ int TourScenario(const std::vector<std::wstring> &arguments)
             tour.Gone(page);
             installed.push_back(done);
             page = tour.Page(L"INSTALLDONE");
-            for (int id : {10026, 10027, 10020})
-                if (page && !IsWindowVisible(Control(page, id))) {
-                    Fail(L"control " + std::to_wstring(id) + L" is hidden although there is a website");
-                    tour.ok = false;
-                }
+            tour.ExpectWebsiteOffer(page, true);
             tour.Press(page, 10020);
             tour.Press(page, 10020);
             tour.ExpectStays(page, L"Visit our Website");
@@ -660,11 +650,7 @@ int TourScenario(const std::vector<std::wstring> &arguments)
             tour.Gone(tour.Page(L"COPYPROGRESS"));
             installed.push_back(done);
             page = tour.Page(L"INSTALLDONE");
-            for (int id : {10026, 10027, 10020})
-                if (page && IsWindowVisible(Control(page, id))) {
-                    Fail(L"control " + std::to_wstring(id) + L" is shown although there is no website");
-                    tour.ok = false;
-                }
+            tour.ExpectWebsiteOffer(page, false);
             if (page)
                 PostMessageW(page, WM_SYSCOMMAND, SC_CLOSE, 0);
             tour.Gone(page);
