@@ -39,8 +39,8 @@ static void SetDefaultDestinationFolder()
             personal[0] = 0;
         CoTaskMemFree(list);
     }
-    ComposeDefaultFolder(personal, LocalizedString(IDS_CURSOR_FOLDER), Package.title,
-                         DestinationFolder);
+    ComposeDefaultFolder(personal, LocalizedString(IDS_CURSOR_FOLDER), Package.title, GetACP(),
+                         EntryFileRoom(&Package), DestinationFolder);
 }
 
 bool LoadPackage(void *instance)
@@ -61,7 +61,7 @@ bool LoadPackage(void *instance)
     unsigned int length = 0;
     unsigned char *block = DecompressPackage(packed, packedSize, &length);
     free(packed);
-    if (!block || !ParsePackageBlock(block, length, &Package))
+    if (!block || !ParsePackageBlock(block, length, GetACP(), &Package))
         return false;
     if (!DestinationFolder[0])
         SetDefaultDestinationFolder();

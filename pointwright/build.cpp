@@ -48,7 +48,7 @@ PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
     entry.name = EntryName(path, codePage);
     char safe[ENTRY_NAME_SIZE] = {};
     std::memcpy(safe, entry.name.data(), entry.name.size());
-    MakeSafeFileName(safe, sizeof safe);
+    MakeSafeFileName(safe, sizeof safe, static_cast<unsigned>(codePage));
     if (entry.name != safe)
         warnings.push_back(where + ": the installer will write \"" +
                            PackageTextToUtf8(entry.name, codePage) + "\" as \"" +

@@ -185,7 +185,7 @@ int Inspect(const std::vector<std::string> &arguments) {
         throw UsageError{"inspect takes one installer"};
     int codePage = CodePageOption(line).value_or(DEFAULT_CODE_PAGE);
     std::optional<InstallerLanguage> language = LanguageOption(line);
-    LoadedPackage package(PathFromUtf8(line.positional[0]));
+    LoadedPackage package(PathFromUtf8(line.positional[0]), codePage);
     std::string report = DescribePackage(package, codePage, language);
     std::fwrite(report.data(), 1, report.size(), stdout);
     return 0;
@@ -197,7 +197,7 @@ int Extract(const std::vector<std::string> &arguments) {
         throw UsageError{"extract takes an installer and a folder"};
     int codePage = CodePageOption(line).value_or(DEFAULT_CODE_PAGE);
     std::string where = line.positional[0];
-    LoadedPackage package(PathFromUtf8(where));
+    LoadedPackage package(PathFromUtf8(where), codePage);
     ExtractPackage(package, codePage, PathFromUtf8(line.positional[1]));
     std::string unlisted = UnlistedNote(package);
     if (!unlisted.empty())

@@ -24,7 +24,7 @@ unsigned Uint32At(const Bytes &bytes, size_t at) {
 
 } // namespace
 
-LoadedPackage::LoadedPackage(const fs::path &installer) {
+LoadedPackage::LoadedPackage(const fs::path &installer, int codePage) {
     std::string where = ShowPath(installer);
     Bytes file = ReadFileBytes(installer);
     if (file.size() < PACKAGE_OFFSET + 4)
@@ -42,20 +42,21 @@ LoadedPackage::LoadedPackage(const fs::path &installer) {
         DecompressPackage(file.data() + PACKAGE_OFFSET + 4, packedSize, &produced);
     if (!block)
         Fail(where, "the package is damaged: it does not decompress");
-    Parse(block, produced, where);
+    Parse(block, produced, where, codePage);
 }
 
-LoadedPackage::LoadedPackage(const Bytes &block, const std::string &where) {
+LoadedPackage::LoadedPackage(const Bytes &block, const std::string &where, int codePage) {
     // The loader owns what it parses and frees it with free(), as it does the inflated block.
     unsigned char *copy = static_cast<unsigned char *>(std::malloc(block.size() + 1));
     if (!copy)
         throw std::bad_alloc();
     std::copy(block.begin(), block.end(), copy);
-    Parse(copy, static_cast<unsigned>(block.size()), where);
+    Parse(copy, static_cast<unsigned>(block.size()), where, codePage);
 }
 
-void LoadedPackage::Parse(unsigned char *block, unsigned produced, const std::string &where) {
-    if (!ParsePackageBlock(block, produced, &package_))
+void LoadedPackage::Parse(unsigned char *block, unsigned produced, const std::string &where,
+                          int codePage) {
+    if (!ParsePackageBlock(block, produced, static_cast<unsigned>(codePage), &package_))
         Fail(where, "the package is damaged: its texts run past its end");
 
     // The loader's copies of the information and licence texts are already filtered: read

@@ -15,10 +15,11 @@ namespace pointwright {
 
 class LoadedPackage {
   public:
-    // Fails naming the file when it holds no package or a damaged one.
-    explicit LoadedPackage(const std::filesystem::path &installer);
+    // Fails naming the file when it holds no package or a damaged one. Names are made safe
+    // as an installer running in codePage makes them.
+    LoadedPackage(const std::filesystem::path &installer, int codePage);
     // A decompressed block laid out in memory, loaded as the installer loads its package.
-    LoadedPackage(const Bytes &block, const std::string &where);
+    LoadedPackage(const Bytes &block, const std::string &where, int codePage);
     ~LoadedPackage();
     LoadedPackage(const LoadedPackage &) = delete;
     LoadedPackage &operator=(const LoadedPackage &) = delete;
@@ -36,7 +37,7 @@ class LoadedPackage {
 
   private:
     // Takes ownership of block, a malloc'ed buffer of at least produced bytes.
-    void Parse(unsigned char *block, unsigned produced, const std::string &where);
+    void Parse(unsigned char *block, unsigned produced, const std::string &where, int codePage);
 
     InstallPackage package_{};
     std::string texts_[TEXT_COUNT];

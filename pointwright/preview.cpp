@@ -274,7 +274,7 @@ std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &cod
     std::string where = ShowPath(request.input);
     if (IsInstaller(request.input)) {
         codePage = request.codePage.value_or(DEFAULT_CODE_PAGE);
-        auto package = std::make_unique<LoadedPackage>(request.input);
+        auto package = std::make_unique<LoadedPackage>(request.input, codePage);
         std::string unlisted = UnlistedNote(*package);
         if (!unlisted.empty())
             warnings.push_back(where + ": " + unlisted);
@@ -285,7 +285,7 @@ std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &cod
     PackageContent content;
     for (const fs::path &cursor : library.cursors)
         content.entries.push_back(ReadCursorEntry(cursor, codePage, warnings));
-    return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where);
+    return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where, codePage);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ target_link_options(display-check PRIVATE -static -static-libgcc -static-libstdc
 # built again here.
 add_executable(files-check ${WINE_TESTS_DIR}/files/files_check.cpp
   ${FERNHOLD_ROOT}/install/unique_name.cpp
-  ${FERNHOLD_ROOT}/install/folders_win32.cpp)
+  ${FERNHOLD_ROOT}/install/folders_win32.cpp
+  ${FERNHOLD_ROOT}/package/names.cpp)
 target_include_directories(files-check PRIVATE ${FERNHOLD_ROOT})
 target_link_options(files-check PRIVATE -static -static-libgcc -static-libstdc++)
