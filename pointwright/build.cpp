@@ -8,6 +8,7 @@
 #include "pointwright/languages.h"
 #include "pointwright/package_writer.h"
 #include "pointwright/text.h"
+#include "pages/web_address.h"
 
 #include <cstring>
 #include <map>
@@ -33,6 +34,24 @@ bool YieldsPreviewImage(const Bytes &file) {
     bool yields = entry.images != nullptr;
     ReleasePreviewImages(entry.images);
     return yields;
+}
+
+// The completion page offers the website only when it would open it; anything else the
+// author would only find missing there.
+void CheckWebsite(const std::string &stored, const AuthorText &source,
+                  std::vector<std::string> &warnings) {
+    char address[WEB_ADDRESS_SIZE];
+    if (stored.empty() || ComposeWebAddress(stored.c_str(), address, sizeof address))
+        return;
+    const TextOrigin &origin = source.origin;
+    std::string where = origin.where;
+    if (origin.firstLine > 0)
+        where += ":" + std::to_string(origin.firstLine);
+    warnings.push_back(where + ": the installer will not offer the website \"" +
+                       source.utf8 +
+                       "\": it opens only an address that starts with http://, https:// or www., "
+                       "has no blank, control character or double quote, and is at most 2083 "
+                       "characters long");
 }
 
 } // namespace
@@ -93,6 +112,7 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
         content.texts[text] =
             EncodeAuthorText(source.utf8, codePage, source.origin, LineEnds::CrLf);
     }
+    CheckWebsite(content.texts[TEXT_WEBSITE], library.texts[TEXT_WEBSITE], warnings);
     // Checked as stored, in the code page, since that is what the installer filters.
     for (auto [text, page] : {std::pair{TEXT_INFORMATION, "information"},
                               std::pair{TEXT_AGREEMENT, "licence"}})

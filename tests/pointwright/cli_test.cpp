@@ -248,6 +248,60 @@ TEST_CASE("names the installer will change are built with a warning") {
     CHECK(ReadFile(folder / "back" / "arrow (2).cur") == TinyCursor(0x20));
 }
 
+TEST_CASE("a website the installer would not open is built with a warning") {
+    fs::path folder = Scratch("website");
+    FakeStub(folder);
+    WriteFile(folder / "Arrow.cur", TinyCursor());
+    const std::string accepts =
+        "\": it opens only an address that starts with http://, https:// or www., has no blank, "
+        "control character or double quote, and is at most 2083 characters long\n";
+    struct Case {
+        std::string website, warning;
+    } cases[] = {
+        {"https://example.org/", ""},
+        {"www.example.org", ""},
+        {"HTTP://EXAMPLE.ORG", ""},
+        {"example.org",
+         "pointwright: warning: --website: the installer will not offer the website \"example.org" +
+             accepts},
+        {"ftp://example.org/",
+         "pointwright: warning: --website: the installer will not offer the website "
+         "\"ftp://example.org/" +
+             accepts},
+        {"http://" + std::string(2077, 'a'),
+         "pointwright: warning: --website: the installer will not offer the website \"http://" +
+             std::string(2077, 'a') + accepts},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.website);
+        Run run = RunPointwright(folder, {"build", "--title", "T", "--website", c.website, "--cursor",
+                                          "Arrow.cur", "-o", "out.exe", "--stub", "stub.exe"});
+        CHECK(run.status == 0);
+        CHECK(run.err == c.warning);
+    }
+    // The same from a description, with its line.
+    WriteFile(folder / "lib.txt", std::string("title = T\nwebsite = example.org\ncursor = Arrow.cur\n"));
+    Run described = RunPointwright(folder, {"build", "lib.txt", "-o", "out.exe", "--stub", "stub.exe"});
+    CHECK(described.err.rfind("pointwright: warning: lib.txt:2: the installer will not offer", 0) == 0);
+}
+
+TEST_CASE("double-byte names come back whole in their code page") {
+    // カーソル and ポインタ: in code page 932 their second bytes include 0x5C and 0x7C.
+    fs::path folder = Scratch("double-byte");
+    FakeStub(folder);
+    WriteFile(folder / "カーソル.cur", TinyCursor(0x10));
+    WriteFile(folder / "ポインタ.cur", TinyCursor(0x20));
+    Run run = RunPointwright(folder, {"build", "--title", "カーソル", "--codepage", "932", "--cursor",
+                                      "カーソル.cur", "--cursor", "ポインタ.cur", "-o", "out.exe",
+                                      "--stub", "stub.exe"});
+    CHECK(run.status == 0);
+    CHECK(run.err == "");
+    Run extract = RunPointwright(folder, {"extract", "out.exe", "back", "--codepage", "932"});
+    CHECK(extract.status == 0);
+    CHECK(ReadFile(folder / "back" / "カーソル.cur") == TinyCursor(0x10));
+    CHECK(ReadFile(folder / "back" / "ポインタ.cur") == TinyCursor(0x20));
+}
+
 TEST_CASE("a cursor without any image the installer can decode is built with a warning") {
     fs::path folder = Scratch("undecodable");
     FakeStub(folder);
