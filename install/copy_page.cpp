@@ -49,17 +49,10 @@ static void WaitAnswering(HWND page, DWORD milliseconds)
     const DWORD start = GetTickCount();
     for (;;) {
         MSG message;
-        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                // Meant for the loop that will run once the copy is over.
-                PostQuitMessage((int)message.wParam);
-                return;
-            }
-            if (IsInputForPage(page, &message))
-                continue;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        // No WM_QUIT can come: only the host window's end posts it, after the last page.
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE))
+            if (!IsInputForPage(page, &message))
+                DispatchMessageA(&message);
         const DWORD waited = GetTickCount() - start;
         if (waited >= milliseconds)
             return;
@@ -80,7 +73,6 @@ static void SetProgress(HWND page, unsigned int position)
     SendMessageA(bar, PBM_SETPOS, position, 0);
     if (top)
         SendMessageA(bar, PBM_SETRANGE32, 0, 100);
-    UpdateWindow(bar);
 }
 
 static void ShowFileLabel(HWND page, const CursorEntry *entry)
@@ -88,7 +80,6 @@ static void ShowFileLabel(HWND page, const CursorEntry *entry)
     char label[FILE_LABEL_SIZE];
     ComposeFileLabel(label, entry->name, entry->animated, GetACP());
     SetDlgItemTextA(page, IDC_COPY_FILE, label);
-    UpdateWindow(GetDlgItem(page, IDC_COPY_FILE));
 }
 
 // Creates a file that did not exist before, under the first free form of path's name. Never
@@ -137,7 +128,7 @@ static int CopyEntries(HWND page)
 {
     if (!CreateFolderPath(DestinationFolder))
         return RESULT_COPY_FAILED;
-    UpdateWindow(page);
+    // The label and the bar are painted whenever the copy waits, which it does after each file.
     WaitAnswering(page, PAUSE_BEFORE);
     const unsigned int count = (unsigned int)Package.entryCount;
     DWORD pause = PAUSE_PER_FILE;

@@ -1,6 +1,7 @@
 // Reading the package from the program's own executable, and the default destination.
 #include "package/package.h"
 #include "core/language.h"
+#include "package/text_filter.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -43,6 +44,16 @@ static void SetDefaultDestinationFolder()
                          EntryFileRoom(&Package), DestinationFolder);
 }
 
+// The information and licence texts are only ever shown in the pages' edit boxes.
+static void BreakLongLinesOf(char **text)
+{
+    char *broken = BreakLongLines(*text, GetACP());
+    if (broken) {
+        free(*text);
+        *text = broken;
+    }
+}
+
 bool LoadPackage(void *instance)
 {
     char path[MAX_PATH];
@@ -63,6 +74,8 @@ bool LoadPackage(void *instance)
     free(packed);
     if (!block || !ParsePackageBlock(block, length, GetACP(), &Package))
         return false;
+    BreakLongLinesOf(&Package.informationText);
+    BreakLongLinesOf(&Package.agreementText);
     if (!DestinationFolder[0])
         SetDefaultDestinationFolder();
     return true;

@@ -3,44 +3,49 @@
 
 #include <string.h>
 
-static bool InRange(unsigned char c, unsigned char low, unsigned char high)
+// The double-byte code pages: lead byte ranges, then trail byte ranges, as low-high pairs
+// (an unused pair is 0-0, which no byte of a character falls in).
+struct DoubleBytePage {
+    unsigned short codePage;
+    unsigned char lead[4], trail[6];
+};
+
+static const DoubleBytePage DoubleBytePages[] = {
+    {932, {0x81, 0x9F, 0xE0, 0xFC}, {0x40, 0x7E, 0x80, 0xFC}},
+    {936, {0x81, 0xFE}, {0x40, 0x7E, 0x80, 0xFE}},
+    {949, {0x81, 0xFE}, {0x41, 0x5A, 0x61, 0x7A, 0x81, 0xFE}},
+    {950, {0x81, 0xFE}, {0x40, 0x7E, 0xA1, 0xFE}},
+};
+
+static bool InRanges(const unsigned char *ranges, int count, unsigned char c)
 {
-    return c >= low && c <= high;
+    for (int i = 0; i < count; i += 2)
+        if (c && c >= ranges[i] && c <= ranges[i + 1])
+            return true;
+    return false;
+}
+
+static const DoubleBytePage *FindDoubleBytePage(unsigned int codePage)
+{
+    for (const DoubleBytePage &page : DoubleBytePages)
+        if (page.codePage == codePage)
+            return &page;
+    return 0;
 }
 
 static bool IsLeadByte(unsigned int codePage, unsigned char c)
 {
-    switch (codePage) {
-    case 932:
-        return InRange(c, 0x81, 0x9F) || InRange(c, 0xE0, 0xFC);
-    case 936:
-    case 949:
-    case 950:
-        return InRange(c, 0x81, 0xFE);
-    }
-    return false;
-}
-
-static bool IsTrailByte(unsigned int codePage, unsigned char c)
-{
-    switch (codePage) {
-    case 932:
-        return InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xFC);
-    case 936:
-        return InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xFE);
-    case 949:
-        return InRange(c, 0x41, 0x5A) || InRange(c, 0x61, 0x7A) || InRange(c, 0x81, 0xFE);
-    case 950:
-        return InRange(c, 0x40, 0x7E) || InRange(c, 0xA1, 0xFE);
-    }
-    return false;
+    const DoubleBytePage *page = FindDoubleBytePage(codePage);
+    return page && InRanges(page->lead, 4, c);
 }
 
 unsigned int CharacterSize(unsigned int codePage, const char *text)
 {
     if (!text[0])
         return 0;
-    if (IsLeadByte(codePage, (unsigned char)text[0]) && IsTrailByte(codePage, (unsigned char)text[1]))
+    const DoubleBytePage *page = FindDoubleBytePage(codePage);
+    if (page && InRanges(page->lead, 4, (unsigned char)text[0]) &&
+        InRanges(page->trail, 6, (unsigned char)text[1]))
         return 2;
     return 1;
 }
