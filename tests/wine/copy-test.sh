@@ -20,6 +20,8 @@
 #                folders named "notepad" and "winecfg", typed relative (to the installer's folder)
 #                and absolute: the copy page shows the full path, Finish opens the folder and no
 #                such program starts
+#   long-title   a title of 300 characters: the default folder the page shows is the one made,
+#                and every file fits in it
 #   double-byte  (run under ja_JP) a library in code page 932 whose names and title hold
 #                characters with a second byte 0x5C or 0x7C: the default folder and the files
 #                carry the names the author gave, read back from the Linux side
@@ -232,6 +234,20 @@ program-names)
       fi
     done
   done
+  ;;
+long-title)
+  title=$(printf 'Long%.0s' $(seq 75))
+  "$pointwright" build --title "$title" $(for n in "${order[@]}"; do echo --cursor "$work/expected/$(file_of "$n")"; done) \
+    -o "$work/long.exe" >/dev/null || fail "pointwright build failed"
+  "$env" "$build" run --locale en_US.UTF-8 "$driver" walk "$work/long.exe" \
+    --expect-pages MAINDLG,CHOOSEFOLDER,COPYPROGRESS,INSTALLDONE >"$work/driver.log" 2>&1
+  status=$?
+  cat "$work/driver.log"
+  [ $status = 0 ] || fail "the installation did not end on the completion page"
+  destination=$(sed -n 's/^destination: //p' "$work/driver.log" | tail -n 1 | tr -d '\r')
+  dest=$("$env" "$build" unix-path "$destination") || fail "cannot map $destination"
+  for name in "${order[@]}"; do same_bytes "$work/expected/$(file_of "$name")" "$dest/$(file_of "$name")"; done
+  rm -rf "$dest"
   ;;
 double-byte)
   # カーソル, ポインタ and 表示 end in 0x5C or hold 0x7C in code page 932; so does the title.

@@ -4,7 +4,9 @@
 # OUTDIR/sample.exe is the whole sample library (library.txt, with its texts);
 # OUTDIR/plain.exe carries three of its cursors and no information or agreement text;
 # OUTDIR/german.exe the same cursors with an information text that has only a German section;
-# OUTDIR/texts.exe, info.exe and agreement.exe the same cursors for the tour of every page.
+# OUTDIR/texts.exe, info.exe and agreement.exe the same cursors for the tour of every page;
+# OUTDIR/cut-inside.exe, cut-after-size.exe and damaged.exe are plain.exe cut inside its
+# package, cut right after the packed size, and with one byte of its stream changed.
 set -euo pipefail
 
 build=$1 pointwright=$2 out=$3
@@ -43,4 +45,12 @@ done
   --information "$out/tour-Information.txt" "${cursors[@]}" -o "$out/info.exe"
 "$pointwright" build --title "Tour Library" --website 'C:\windows\system32\winver.exe' \
   --licence "$out/tour-Licence.txt" "${cursors[@]}" -o "$out/agreement.exe"
+# Broken installers, as an interrupted download or a bad copy leaves them.
+size=$(stat -c %s "$out/plain.exe")
+head -c $((76804 + (size - 76804) / 2)) "$out/plain.exe" >"$out/cut-inside.exe"
+head -c 76804 "$out/plain.exe" >"$out/cut-after-size.exe"
+cp "$out/plain.exe" "$out/damaged.exe"
+at=$((76810 + (size - 76810) / 2))
+byte=$(od -An -tu1 -j "$at" -N1 "$out/plain.exe" | tr -d ' ')
+printf "$(printf '\\%03o' $((byte ^ 0x55)))" | dd of="$out/damaged.exe" bs=1 seek="$at" conv=notrunc status=none
 ls -l "$out"
