@@ -4,6 +4,7 @@
 #include "core/wizard.h"
 #include "install/copy_plan.h"
 #include "install/files.h"
+#include "install/fresh_file.h"
 #include "package/package.h"
 #include "pages/chrome.h"
 
@@ -14,10 +15,6 @@ enum { IDC_START_COPY = 10028 };
 
 // The controller answers 3 from this page with the error page.
 enum { RESULT_COPY_FAILED = RESULT_BACK };
-
-// A name can be taken between the probe and the creation; each time that happens the next
-// free name is tried, a few times at most.
-enum { CREATE_ATTEMPTS = 16 };
 
 // The pacing of the copy: a pause before the first file and after the last, and one after
 // each file that together never take longer than PACING_PER_FILE_TOTAL, however many files
@@ -80,27 +77,6 @@ static void ShowFileLabel(HWND page, const CursorEntry *entry)
     char label[FILE_LABEL_SIZE];
     ComposeFileLabel(label, entry->name, entry->animated, GetACP());
     SetDlgItemTextA(page, IDC_COPY_FILE, label);
-}
-
-// Creates a file that did not exist before, under the first free form of path's name. Never
-// opens an existing file: one that appears after the probe makes the creation fail, and the
-// next free name is probed.
-static HANDLE CreateFreshFile(char *path)
-{
-    for (int attempt = 0; attempt < CREATE_ATTEMPTS; attempt++) {
-        if (FileExists(path))
-            MakeUniqueFileName(path, TARGET_PATH_SIZE, GetACP());
-        if (!path[0])
-            return INVALID_HANDLE_VALUE;
-        HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL,
-                                  CREATE_NEW, 0, NULL);
-        if (file != INVALID_HANDLE_VALUE)
-            return file;
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return INVALID_HANDLE_VALUE;
-    }
-    return INVALID_HANDLE_VALUE;
 }
 
 static bool WriteEntry(HWND page, const CursorEntry *entry)
