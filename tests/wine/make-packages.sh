@@ -5,6 +5,7 @@
 # OUTDIR/plain.exe carries three of its cursors and no information or agreement text;
 # OUTDIR/german.exe the same cursors with an information text that has only a German section;
 # OUTDIR/texts.exe, info.exe and agreement.exe the same cursors for the tour of every page;
+# OUTDIR/long-line.exe has a licence of one 200 KB line;
 # OUTDIR/cut-inside.exe, cut-after-size.exe and damaged.exe are plain.exe cut inside its
 # package, cut right after the packed size, and with one byte of its stream changed.
 set -euo pipefail
@@ -45,6 +46,10 @@ done
   --information "$out/tour-Information.txt" "${cursors[@]}" -o "$out/info.exe"
 "$pointwright" build --title "Tour Library" --website 'C:\windows\system32\winver.exe' \
   --licence "$out/tour-Licence.txt" "${cursors[@]}" -o "$out/agreement.exe"
+# A licence of one line of 200 KB, which kept the agreement page from showing for minutes.
+awk 'BEGIN { for (i = 0; i < 20000; i++) printf "licence %04d ", i; printf "\r\n" }' >"$out/long-line.txt"
+"$pointwright" build --title "Long Line" --licence "$out/long-line.txt" "${cursors[@]}" -o "$out/long-line.exe"
+
 # Broken installers, as an interrupted download or a bad copy leaves them.
 size=$(stat -c %s "$out/plain.exe")
 head -c $((76804 + (size - 76804) / 2)) "$out/plain.exe" >"$out/cut-inside.exe"
