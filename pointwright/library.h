@@ -17,6 +17,7 @@ struct AuthorText {
     std::string utf8;
     TextOrigin origin;
     bool given = false;
+    std::filesystem::path file; // the text file it was read from; empty for a line's value
 };
 
 struct LibrarySource {
@@ -24,6 +25,7 @@ struct LibrarySource {
     std::optional<int> codePage;
     std::vector<std::filesystem::path> cursors; // in package order
     std::string where;                          // what to name for a whole-library problem
+    std::filesystem::path description;          // the description file; empty for options
 };
 
 // The keys of a description and the options of the command line share these names.

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace pointwright {
 
@@ -119,6 +121,23 @@ std::filesystem::path ProgramPath(const char *argv0) {
     if (!error)
         return self;
     return argv0 ? std::filesystem::path(argv0) : std::filesystem::path();
+}
+
+bool IdentifyFile(const std::filesystem::path &path, FileIdentity &identity) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    identity.volume = static_cast<unsigned long long>(status.st_dev);
+    identity.index = static_cast<unsigned long long>(status.st_ino);
+    return true;
+}
+
+bool ErrorsToTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+std::vector<std::string> ExpandWildcards(const std::string &argument) {
+    return {argument};
 }
 
 } // namespace pointwright
