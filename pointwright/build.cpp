@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -245,13 +246,25 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
 
     Bytes block = LayOutPackageBlock(content, library.where);
     content = PackageContent(); // the files are in the block now: half the memory
-    progress.Show("packing " + Megabytes(block.size()), true);
-    Bytes packed = PackBlock(block, library.where, request.packer, [&](size_t at, size_t total) {
-        progress.Show("packed " + Megabytes(at) + " of " + Megabytes(total), true);
-    });
+    Bytes packed;
+    if (request.packer == Packer::Zopfli) {
+        progress.Show("packing " + Megabytes(block.size()), true);
+        packed = PackBlock(block, library.where, request.packer, [&](size_t at, size_t total) {
+            progress.Show("packed " + Megabytes(at) + " of " + Megabytes(total), true);
+        });
+    } else {
+        // libdeflate packs a block whole and says nothing on the way: a clock shows that a
+        // long build is not stuck.
+        Ticker ticker(request.progress, [&](int seconds) {
+            progress.Show("packing " + Megabytes(block.size()) + " (" + std::to_string(seconds) +
+                              " s)",
+                          true);
+        });
+        packed = PackBlock(block, library.where, request.packer);
+    }
     progress.Clear();
     block = Bytes();
-    WriteFileReplacing(request.output, AssembleInstaller(stub, "the stub", packed));
+    WriteInstaller(request.output, stub, "the stub", packed);
     return warnings;
 }
 

@@ -68,6 +68,10 @@ std::string ReadFileText(const fs::path &path) {
 }
 
 void WriteFileReplacing(const fs::path &path, const Bytes &bytes) {
+    WriteFileReplacing(path, {ByteRange{bytes.data(), bytes.size()}});
+}
+
+void WriteFileReplacing(const fs::path &path, const std::vector<ByteRange> &pieces) {
     fs::path temporary = path;
     temporary += ".pointwright-partial";
     std::error_code ignored;
@@ -76,8 +80,9 @@ void WriteFileReplacing(const fs::path &path, const Bytes &bytes) {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
             Fail(ShowPath(path), Reason("cannot be written"));
-        out.write(reinterpret_cast<const char *>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        for (const ByteRange &piece : pieces)
+            out.write(reinterpret_cast<const char *>(piece.bytes),
+                      static_cast<std::streamsize>(piece.size));
         out.close();
         if (!out)
             Fail(ShowPath(path), Reason("cannot be written"));

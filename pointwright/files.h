@@ -26,6 +26,13 @@ std::string ReadFileText(const std::filesystem::path &path);
 // never leaves a partial file under path; the temporary file goes on any failure.
 void WriteFileReplacing(const std::filesystem::path &path, const Bytes &bytes);
 
+// The same for a file made of pieces, written one after the other.
+struct ByteRange {
+    const unsigned char *bytes;
+    size_t size;
+};
+void WriteFileReplacing(const std::filesystem::path &path, const std::vector<ByteRange> &pieces);
+
 // Writes a file that must not exist yet.
 void WriteNewFile(const std::filesystem::path &path, const std::string &bytes);
 

@@ -77,26 +77,41 @@ Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where
 
 Bytes PackBlock(const Bytes &block, const std::string &where, Packer packer,
                 const PackProgress &progress) {
-    Bytes stream = CompressZlibStream(block, packer, where, progress);
-    Bytes packed;
-    packed.reserve(4 + stream.size());
-    PutUint32(packed, block.size());
-    packed.insert(packed.end(), stream.begin(), stream.end());
+    Bytes packed = CompressZlibStream(block, packer, where, progress);
+    // U in front, in place: the stream's buffer has room to spare, being sized by its bound.
+    Bytes size;
+    PutUint32(size, block.size());
+    packed.insert(packed.begin(), size.begin(), size.end());
     if (packed.size() > FieldLimit)
         Fail(where, "the library is too large for a package (more than 4 GiB)");
     return packed;
 }
 
-Bytes AssembleInstaller(const Bytes &stub, const std::string &stubWhere, const Bytes &packed) {
+namespace {
+
+// The stub zero-padded to PACKAGE_OFFSET, then P.
+Bytes InstallerHead(const Bytes &stub, const std::string &stubWhere, const Bytes &packed) {
     if (stub.size() > PACKAGE_OFFSET)
         Fail(stubWhere, "the stub is " + std::to_string(stub.size()) + " bytes, more than the " +
                             std::to_string(PACKAGE_OFFSET) + " that fit before the package");
-    Bytes installer(stub);
-    installer.resize(PACKAGE_OFFSET, 0);
-    installer.reserve(PACKAGE_OFFSET + 4 + packed.size());
-    PutUint32(installer, packed.size());
+    Bytes head(stub);
+    head.resize(PACKAGE_OFFSET, 0);
+    PutUint32(head, packed.size());
+    return head;
+}
+
+} // namespace
+
+Bytes AssembleInstaller(const Bytes &stub, const std::string &stubWhere, const Bytes &packed) {
+    Bytes installer = InstallerHead(stub, stubWhere, packed);
     installer.insert(installer.end(), packed.begin(), packed.end());
     return installer;
+}
+
+void WriteInstaller(const std::filesystem::path &path, const Bytes &stub,
+                    const std::string &stubWhere, const Bytes &packed) {
+    Bytes head = InstallerHead(stub, stubWhere, packed);
+    WriteFileReplacing(path, {{head.data(), head.size()}, {packed.data(), packed.size()}});
 }
 
 } // namespace pointwright

@@ -43,6 +43,11 @@ Bytes PackBlock(const Bytes &block, const std::string &where, Packer packer = Pa
 // A stub that does not fit before the package fails, naming stubWhere.
 Bytes AssembleInstaller(const Bytes &stub, const std::string &stubWhere, const Bytes &packed);
 
+// The same installer written to path (through WriteFileReplacing) without a copy of the
+// packed block in memory.
+void WriteInstaller(const std::filesystem::path &path, const Bytes &stub,
+                    const std::string &stubWhere, const Bytes &packed);
+
 } // namespace pointwright
 
 #endif

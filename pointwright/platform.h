@@ -6,6 +6,8 @@
 #define POINTWRIGHT_PLATFORM_H
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,21 @@ bool ErrorsToTerminal();
 // matches in name order: Windows leaves that to the program. Elsewhere the shell has done
 // it, and the argument comes back as it is; so does a pattern that matches nothing.
 std::vector<std::string> ExpandWildcards(const std::string &argument);
+
+// While it lives, calls show(seconds since it started) about once a second from a thread of
+// its own (when shown is true), so that a long step can show it is alive. pointwright.exe,
+// whose zlib packs quickly, has no such thread.
+class Ticker {
+  public:
+    Ticker(bool shown, std::function<void(int)> show);
+    ~Ticker();
+    Ticker(const Ticker &) = delete;
+    Ticker &operator=(const Ticker &) = delete;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace pointwright
 

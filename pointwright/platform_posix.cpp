@@ -1,11 +1,15 @@
 #include "pointwright/platform.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace pointwright {
@@ -138,6 +142,38 @@ bool ErrorsToTerminal() {
 
 std::vector<std::string> ExpandWildcards(const std::string &argument) {
     return {argument};
+}
+
+struct Ticker::State {
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stop = false;
+    std::thread thread;
+};
+
+Ticker::Ticker(bool shown, std::function<void(int)> show) {
+    if (!shown)
+        return;
+    state_ = std::make_unique<State>();
+    State *state = state_.get();
+    state->thread = std::thread([state, show] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        for (int seconds = 0; !state->stop; ++seconds) {
+            show(seconds);
+            state->stopped.wait_for(lock, std::chrono::seconds(1), [state] { return state->stop; });
+        }
+    });
+}
+
+Ticker::~Ticker() {
+    if (!state_)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stop = true;
+    }
+    state_->stopped.notify_one();
+    state_->thread.join();
 }
 
 } // namespace pointwright

@@ -181,4 +181,10 @@ std::vector<std::string> ExpandWildcards(const std::string &argument) {
     return names.empty() ? std::vector<std::string>{argument} : names;
 }
 
+struct Ticker::State {};
+
+Ticker::Ticker(bool, std::function<void(int)>) {}
+
+Ticker::~Ticker() = default;
+
 } // namespace pointwright
