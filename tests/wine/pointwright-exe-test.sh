@@ -36,3 +36,14 @@ echo "pointwright.exe expanded the patterns to $(grep -c bytes windows.txt) curs
 status=$?
 [ $status -eq 2 ] || { cat "$work/best.log"; fail "--best in pointwright.exe: status $status, not 2"; }
 grep -q "packs with zlib only" "$work/best.log" || { cat "$work/best.log"; fail "--best gives no reason"; }
+
+# The output check compares files by volume and file index on Windows: a cursor named
+# another way (other letter case, "." in the path) is refused, and stays as it was.
+cp cursors/arrow.cur arrow.before
+"$env" "$build" run pointwright.exe build --title T 'cursors\*.cur' -o '.\CURSORS\Arrow.CUR' \
+  >"$work/same.log" 2>&1
+status=$?
+[ $status -eq 1 ] || { cat "$work/same.log"; fail "an output that is an input: status $status, not 1"; }
+grep -q "is the same file as the input" "$work/same.log" || { cat "$work/same.log"; fail "no reason given"; }
+cmp -s arrow.before cursors/arrow.cur || fail "the cursor named as the output was changed"
+echo "pointwright.exe refused an output that is one of its inputs"
