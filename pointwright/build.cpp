@@ -120,8 +120,9 @@ PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
     bool decodes = false;
     PackageEntry entry = ReadCursorFile(path, codePage, warnings, &decodes);
     if (!decodes)
-        warnings.push_back(ShowPath(path) +
-                           ": the installer can decode no image from this file and will leave it out");
+        warnings.push_back(
+            ShowPath(path) +
+            ": the installer can decode no image from this file and will leave it out");
     return entry;
 }
 

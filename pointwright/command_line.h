@@ -15,10 +15,10 @@ struct UsageError {
 };
 
 struct OptionSpec {
-    std::string name;    // "--output"
-    std::string alias;   // "-o", or empty
-    bool takesValue;     // false for a flag
-    bool repeatable;     // may be given more than once (--cursor)
+    std::string name;  // "--output"
+    std::string alias; // "-o", or empty
+    bool takesValue;   // false for a flag
+    bool repeatable;   // may be given more than once (--cursor)
 };
 
 struct CommandLine {

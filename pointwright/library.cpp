@@ -72,7 +72,8 @@ void ReadDescriptionLine(const std::string &line, const std::string &here, int l
                 Fail(here, "'" + key + "' needs the path of a text file");
             library.texts[text] = ReadAuthorTextFile(folder / PathFromUtf8(value));
         } else {
-            library.texts[text] = AuthorText{value, TextOrigin{library.where, lineNumber}, true, {}};
+            library.texts[text] =
+                AuthorText{value, TextOrigin{library.where, lineNumber}, true, {}};
         }
     } else if (key == "codepage") {
         library.codePage = ParseCodePage(value, here);
@@ -122,7 +123,8 @@ LibrarySource ReadLibraryDescription(const fs::path &file) {
         std::string line = Trim(lines[index]);
         if (line.empty() || line[0] == '#')
             continue;
-        failures.Try([&] { ReadDescriptionLine(line, here, lineNumber, folder, seenOnLine, library); });
+        failures.Try(
+            [&] { ReadDescriptionLine(line, here, lineNumber, folder, seenOnLine, library); });
     }
     failures.ThrowIfAny();
     return library;

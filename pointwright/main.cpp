@@ -140,8 +140,8 @@ int Build(const std::vector<std::string> &arguments) {
         {"--codepage", "", true, false}, {"--cursor", "", true, true},
         {"--best", "", false, false},    {"--keep-undecodable", "", false, false}};
     for (int text = 0; text < TEXT_COUNT; ++text)
-        specs.push_back({std::string("--") + TextKeyName(static_cast<PackageText>(text)), "",
-                         true, false});
+        specs.push_back(
+            {std::string("--") + TextKeyName(static_cast<PackageText>(text)), "", true, false});
     CommandLine line = ParseCommandLine(arguments, 1, specs);
     if (line.help)
         return ShowHelp(BuildHelp);
@@ -170,8 +170,8 @@ int Build(const std::vector<std::string> &arguments) {
 
     bool textGiven = false;
     for (int text = 0; text < TEXT_COUNT; ++text)
-        textGiven = textGiven ||
-                    line.has(std::string("--") + TextKeyName(static_cast<PackageText>(text)));
+        textGiven =
+            textGiven || line.has(std::string("--") + TextKeyName(static_cast<PackageText>(text)));
     if (descriptions.size() > 1)
         throw UsageError{"build takes one library description, not " +
                          std::to_string(descriptions.size())};
@@ -222,8 +222,7 @@ std::optional<InstallerLanguage> LanguageOption(const CommandLine &line) {
         std::string accepted;
         for (const InstallerLanguage &known : InstallerLanguages())
             accepted += (accepted.empty() ? "" : ", ") + std::string(known.option);
-        throw UsageError{"--lang: unknown language '" + value + "' (use one of " + accepted +
-                         ")"};
+        throw UsageError{"--lang: unknown language '" + value + "' (use one of " + accepted + ")"};
     }
     return language;
 }

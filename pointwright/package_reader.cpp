@@ -1,13 +1,13 @@
 #include "pointwright/package_reader.h"
 
 #include "core/reader.h"
-#include "pointwright/failure.h"
 #include "pointwright/build.h"
+#include "pointwright/failure.h"
 #include "pointwright/library.h"
 #include "pointwright/text.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -105,8 +105,9 @@ std::vector<std::string> UnlistedEntries(const LoadedPackage &package, int codeP
                      (file = TakeBytes(&list, &offset, fileSize)) != nullptr;
         std::string number = "entry " + std::to_string(index + 1);
         if (!whole) {
-            lines.push_back(number + " of " + std::to_string(package.storedCount()) +
-                            " on: the entry list is damaged there (it runs past the package's end)");
+            lines.push_back(
+                number + " of " + std::to_string(package.storedCount()) +
+                " on: the entry list is damaged there (it runs past the package's end)");
             break;
         }
         std::string shownName(reinterpret_cast<const char *>(name),

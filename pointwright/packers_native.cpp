@@ -65,16 +65,14 @@ Bytes WithZopfli(const Bytes &block, const PackProgress &progress) {
     Bytes packed = {0x78, 0xDA}; // deflate, 32 KiB window, strongest level
     packed.insert(packed.end(), out, out + outSize);
     std::free(out);
-    PutBigEndian32(packed, adler32(adler32(0, nullptr, 0), block.data(),
-                                   static_cast<uInt>(block.size())));
+    PutBigEndian32(packed,
+                   adler32(adler32(0, nullptr, 0), block.data(), static_cast<uInt>(block.size())));
     return packed;
 }
 
 } // namespace
 
-bool HasPacker(Packer) {
-    return true;
-}
+bool HasPacker(Packer) { return true; }
 
 Bytes CompressZlibStream(const Bytes &block, Packer packer, const std::string &where,
                          const PackProgress &progress) {

@@ -7,9 +7,7 @@
 
 namespace pointwright {
 
-bool HasPacker(Packer packer) {
-    return packer == Packer::Zlib9;
-}
+bool HasPacker(Packer packer) { return packer == Packer::Zlib9; }
 
 Bytes CompressZlibStream(const Bytes &block, Packer packer, const std::string &where,
                          const PackProgress &) {

@@ -136,13 +136,9 @@ bool IdentifyFile(const std::filesystem::path &path, FileIdentity &identity) {
     return true;
 }
 
-bool ErrorsToTerminal() {
-    return isatty(STDERR_FILENO) == 1;
-}
+bool ErrorsToTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-std::vector<std::string> ExpandWildcards(const std::string &argument) {
-    return {argument};
-}
+std::vector<std::string> ExpandWildcards(const std::string &argument) { return {argument}; }
 
 struct Ticker::State {
     std::mutex mutex;

@@ -139,8 +139,9 @@ std::filesystem::path ProgramPath(const char *argv0) {
 
 bool IdentifyFile(const std::filesystem::path &path, FileIdentity &identity) {
     // No access asked for: the identity of a file another program holds open can still be read.
-    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION information;
@@ -149,18 +150,17 @@ bool IdentifyFile(const std::filesystem::path &path, FileIdentity &identity) {
     if (!ok)
         return false;
     identity.volume = information.dwVolumeSerialNumber;
-    identity.index =
-        (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity.index = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                     information.nFileIndexLow;
     return true;
 }
 
-bool ErrorsToTerminal() {
-    return _isatty(_fileno(stderr)) != 0;
-}
+bool ErrorsToTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 std::vector<std::string> ExpandWildcards(const std::string &argument) {
     size_t lastPart = argument.find_last_of("\\/:");
-    std::string folder = lastPart == std::string::npos ? std::string() : argument.substr(0, lastPart + 1);
+    std::string folder =
+        lastPart == std::string::npos ? std::string() : argument.substr(0, lastPart + 1);
     if (argument.find_first_of("*?", folder.size()) == std::string::npos)
         return {argument};
     std::wstring pattern = std::filesystem::u8path(argument).wstring();

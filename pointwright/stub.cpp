@@ -8,9 +8,7 @@ namespace pointwright {
 
 namespace {
 
-unsigned Uint16At(const Bytes &bytes, size_t at) {
-    return bytes[at] | (bytes[at + 1] << 8);
-}
+unsigned Uint16At(const Bytes &bytes, size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
 
 unsigned long Uint32At(const Bytes &bytes, size_t at) {
     return Uint16At(bytes, at) | (static_cast<unsigned long>(Uint16At(bytes, at + 2)) << 16);
@@ -47,7 +45,8 @@ std::string StubProblem(const Bytes &bytes) {
 
 Bytes LoadStub(const std::optional<std::filesystem::path> &file) {
     std::string where = file ? ShowPath(*file) : std::string("the built-in stub");
-    Bytes bytes = file ? ReadFileBytes(*file) : Bytes(EmbeddedStub, EmbeddedStub + EmbeddedStubSize);
+    Bytes bytes =
+        file ? ReadFileBytes(*file) : Bytes(EmbeddedStub, EmbeddedStub + EmbeddedStubSize);
     std::string problem = StubProblem(bytes);
     if (!problem.empty())
         Fail(where, problem);

@@ -37,16 +37,26 @@ TEST_CASE("an output that is one of the inputs is refused before anything is wri
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
-        {"a cursor", {"build", "lib.txt", "-o", "art/a.cur"}, "art/a.cur: is the same file as the input art/a.cur"},
-        {"a cursor spelled otherwise", {"build", "lib.txt", "-o", "./art/../art/b.cur"},
+        {"a cursor",
+         {"build", "lib.txt", "-o", "art/a.cur"},
+         "art/a.cur: is the same file as the input art/a.cur"},
+        {"a cursor spelled otherwise",
+         {"build", "lib.txt", "-o", "./art/../art/b.cur"},
          "./art/../art/b.cur: is the same file as the input art/b.cur"},
-        {"the description", {"build", "lib.txt", "-o", "lib.txt"}, "lib.txt: is the same file as the input lib.txt"},
-        {"the stub", {"build", "lib.txt", "-o", "stub.exe"}, "stub.exe: is the same file as the input stub.exe"},
-        {"a text, by a hard link", {"build", "lib.txt", "-o", "hard.exe"},
+        {"the description",
+         {"build", "lib.txt", "-o", "lib.txt"},
+         "lib.txt: is the same file as the input lib.txt"},
+        {"the stub",
+         {"build", "lib.txt", "-o", "stub.exe"},
+         "stub.exe: is the same file as the input stub.exe"},
+        {"a text, by a hard link",
+         {"build", "lib.txt", "-o", "hard.exe"},
          "hard.exe: is the same file as the input about.txt"},
-        {"a cursor, by a symbolic link", {"build", "lib.txt", "-o", "link.exe"},
+        {"a cursor, by a symbolic link",
+         {"build", "lib.txt", "-o", "link.exe"},
          "link.exe: is the same file as the input art/b.cur"},
-        {"a cursor given on the command line", {"build", "--title", "T", "art", "-o", "art/b.cur"},
+        {"a cursor given on the command line",
+         {"build", "--title", "T", "art", "-o", "art/b.cur"},
          "art/b.cur: is the same file as the input art/b.cur"},
     };
     for (const Case &c : cases) {
@@ -55,13 +65,14 @@ TEST_CASE("an output that is one of the inputs is refused before anything is wri
         arguments.insert(arguments.end(), {"--stub", "stub.exe"});
         Run run = RunPointwright(folder, arguments);
         CHECK(run.status == 1);
-        CHECK(run.err == "pointwright: " + c.message + ": pointwright never writes over its inputs\n");
+        CHECK(run.err ==
+              "pointwright: " + c.message + ": pointwright never writes over its inputs\n");
         CHECK(ReadFile(folder / "art" / "a.cur") == TinyCursor());
         CHECK(ReadFile(folder / "art" / "b.cur") == TinyCursor(0x99));
         CHECK(ReadFile(folder / "stub.exe") == FakeStubBytes());
         CHECK(ReadText(folder / "about.txt") == "About.\n");
-        CHECK(std::none_of(fs::recursive_directory_iterator(folder), fs::recursive_directory_iterator(),
-                           [](const fs::directory_entry &item) {
+        CHECK(std::none_of(fs::recursive_directory_iterator(folder),
+                           fs::recursive_directory_iterator(), [](const fs::directory_entry &item) {
                                return item.path().string().find("partial") != std::string::npos;
                            }));
     }
@@ -91,7 +102,8 @@ TEST_CASE("the built-in stub is the one the build made; --stub takes only a stub
         std::string problem;
     } cases[] = {
         {"three bytes of text", Bytes{'h', 'i', '\n'}, notProgram},
-        {"a PNG picture", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, notProgram},
+        {"a PNG picture", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13},
+         notProgram},
         {"MZ pointing past its end", with(60, 4000), notProgram},
         {"a 64-bit program", with(128 + 4, 0x8664),
          "not an installer stub (a Windows program, but not a 32-bit x86 one)"},
@@ -100,7 +112,8 @@ TEST_CASE("the built-in stub is the one the build made; --stub takes only a stub
         {"a console program", with(128 + 92, 3),
          "not an installer stub (a Windows program, but not a graphical one)"},
         {"an installer given as the stub", installer,
-         "the stub is " + std::to_string(installer.size()) + " bytes, more than the 76800 that fit before the package"},
+         "the stub is " + std::to_string(installer.size()) +
+             " bytes, more than the 76800 that fit before the package"},
     };
     for (const Case &c : cases) {
         CAPTURE(c.what);
@@ -169,12 +182,14 @@ TEST_CASE("help, version and usage errors") {
         CAPTURE(command);
         std::string start = std::string("usage: pointwright ") + command + " ";
         for (std::vector<std::string> arguments :
-             {std::vector<std::string>{"help", command}, std::vector<std::string>{command, "--help"},
-              std::vector<std::string>{command, "-h"}, std::vector<std::string>{command, "x", "-h"}}) {
+             {std::vector<std::string>{"help", command},
+              std::vector<std::string>{command, "--help"}, std::vector<std::string>{command, "-h"},
+              std::vector<std::string>{command, "x", "-h"}}) {
             Run run = RunPointwright(folder, arguments);
             CHECK(run.status == 0);
             CHECK(StartsWith(run.out, start));
-            CHECK(run.out.find("usage: pointwright inspect") == (std::string(command) == "inspect" ? 0 : std::string::npos));
+            CHECK(run.out.find("usage: pointwright inspect") ==
+                  (std::string(command) == "inspect" ? 0 : std::string::npos));
         }
     }
     Run version = RunPointwright(folder, {"--version"});
@@ -186,20 +201,31 @@ TEST_CASE("help, version and usage errors") {
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
-        {{"build", "-o", "a.exe", "-o", "b.exe"}, "-o is given twice; it takes one value (see pointwright build --help)"},
-        {{"build", "-o", "a.exe", "--output", "b.exe"}, "--output is given twice; it takes one value (see pointwright build --help)"},
-        {{"build", "--title", "A", "--title=B"}, "--title is given twice; it takes one value (see pointwright build --help)"},
+        {{"build", "-o", "a.exe", "-o", "b.exe"},
+         "-o is given twice; it takes one value (see pointwright build --help)"},
+        {{"build", "-o", "a.exe", "--output", "b.exe"},
+         "--output is given twice; it takes one value (see pointwright build --help)"},
+        {{"build", "--title", "A", "--title=B"},
+         "--title is given twice; it takes one value (see pointwright build --help)"},
         {{"build", "--best", "--best"}, "--best is given twice (see pointwright build --help)"},
         {{"build", "--best=yes"}, "--best takes no value (see pointwright build --help)"},
-        {{"build", "--license", "l.txt"}, "unknown option '--license' (did you mean '--licence'?) (see pointwright build --help)"},
-        {{"build", "--curser", "a.cur"}, "unknown option '--curser' (did you mean '--cursor'?) (see pointwright build --help)"},
-        {{"inspect", "x.exe", "--lnag", "de"}, "unknown option '--lnag' (did you mean '--lang'?) (see pointwright inspect --help)"},
+        {{"build", "--license", "l.txt"},
+         "unknown option '--license' (did you mean '--licence'?) (see pointwright build --help)"},
+        {{"build", "--curser", "a.cur"},
+         "unknown option '--curser' (did you mean '--cursor'?) (see pointwright build --help)"},
+        {{"inspect", "x.exe", "--lnag", "de"},
+         "unknown option '--lnag' (did you mean '--lang'?) (see pointwright inspect --help)"},
         {{"build", "--colour", "red"}, "unknown option '--colour' (see pointwright build --help)"},
         {{"biuld"}, "unknown command 'biuld' (did you mean 'build'?) (see pointwright --help)"},
-        {{"help", "extrakt"}, "no command 'extrakt' (did you mean 'extract'?) (see pointwright --help)"},
-        {{"--verison"}, "unknown option '--verison' (did you mean '--version'?) (see pointwright --help)"},
-        {{"build", "--title", "T", "a.cur"}, "build needs -o OUT.exe when the library is given by options (see pointwright build --help)"},
-        {{"build", "a.txt", "b.txt"}, "build takes one library description, not 2 (see pointwright build --help)"},
+        {{"help", "extrakt"},
+         "no command 'extrakt' (did you mean 'extract'?) (see pointwright --help)"},
+        {{"--verison"},
+         "unknown option '--verison' (did you mean '--version'?) (see pointwright --help)"},
+        {{"build", "--title", "T", "a.cur"},
+         "build needs -o OUT.exe when the library is given by options (see pointwright build "
+         "--help)"},
+        {{"build", "a.txt", "b.txt"},
+         "build takes one library description, not 2 (see pointwright build --help)"},
     };
     for (const Case &c : cases) {
         CAPTURE(c.message);
@@ -218,12 +244,14 @@ TEST_CASE("every bad input is reported at once, and a description key gets the s
                                               "cursor = good.cur\n"));
     Run description = RunPointwright(folder, {"build", "lib.txt", "--stub", "stub.exe"});
     CHECK(description.status == 1);
-    CHECK(description.err == "pointwright: lib.txt:2: unknown key 'license' (did you mean 'licence'?)\n"
-                             "pointwright: lib.txt:3: unknown key 'authr' (did you mean 'author'?)\n"
-                             "pointwright: lib.txt:4: expected 'key = value'\n");
+    CHECK(description.err ==
+          "pointwright: lib.txt:2: unknown key 'license' (did you mean 'licence'?)\n"
+          "pointwright: lib.txt:3: unknown key 'authr' (did you mean 'author'?)\n"
+          "pointwright: lib.txt:4: expected 'key = value'\n");
 
-    Run cursors = RunPointwright(folder, {"build", "--title", "T", "notes.cur", "good.cur", "gone.cur",
-                                          "empty", "-o", "out.exe", "--stub", "stub.exe"});
+    Run cursors =
+        RunPointwright(folder, {"build", "--title", "T", "notes.cur", "good.cur", "gone.cur",
+                                "empty", "-o", "out.exe", "--stub", "stub.exe"});
     CHECK(cursors.status == 1);
     CHECK(cursors.err == "pointwright: notes.cur: not a cursor file\n"
                          "pointwright: gone.cur: cannot be read (No such file or directory)\n"
@@ -237,8 +265,8 @@ TEST_CASE("a file that is no cursor is refused from its first bytes; a huge curs
     // Sparse: 64 GiB of nothing that no build could read whole in the time a test has.
     WriteFile(folder / "huge.cur", std::string("not a cursor at all"));
     fs::resize_file(folder / "huge.cur", 64ull << 30);
-    Run refused = RunPointwright(folder, {"build", "--title", "T", "huge.cur", "-o", "out.exe",
-                                          "--stub", "stub.exe"});
+    Run refused = RunPointwright(
+        folder, {"build", "--title", "T", "huge.cur", "-o", "out.exe", "--stub", "stub.exe"});
     CHECK(refused.status == 1);
     CHECK(refused.err == "pointwright: huge.cur: not a cursor file\n");
     fs::remove(folder / "huge.cur");
@@ -246,8 +274,8 @@ TEST_CASE("a file that is no cursor is refused from its first bytes; a huge curs
     // A cursor may carry bytes after its image: 17 MB of them.
     WriteFile(folder / "big.cur", TinyCursor());
     fs::resize_file(folder / "big.cur", 17000000);
-    Run warned = RunPointwright(folder, {"build", "--title", "T", "big.cur", "-o", "out.exe",
-                                         "--stub", "stub.exe"});
+    Run warned = RunPointwright(
+        folder, {"build", "--title", "T", "big.cur", "-o", "out.exe", "--stub", "stub.exe"});
     CHECK(warned.status == 0);
     CHECK(warned.err == "pointwright: warning: big.cur: is 17.0 MB; the installer holds every "
                         "cursor in memory while it runs, and no cursor needs a file this large\n");

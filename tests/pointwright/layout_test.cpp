@@ -11,7 +11,8 @@
 
 using namespace fixtures;
 
-TEST_CASE("an installer is the stub, padding, P, U and the block as one zlib stream, field for field") {
+TEST_CASE(
+    "an installer is the stub, padding, P, U and the block as one zlib stream, field for field") {
     fs::path folder = Scratch("layout");
     Bytes stub = ReadFile(FakeStub(folder));
     Bytes cursor = TinyCursor();

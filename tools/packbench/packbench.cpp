@@ -27,12 +27,13 @@ int main(int argc, char **argv) {
     std::printf("%s: %d files, %llu bytes, block %zu bytes\n", argv[1], argc - 2, fileBytes,
                 block.size());
     unsigned long long zlibSize = 0;
-    for (auto [packer, name] : {std::pair{Packer::Zlib9, "zlib 9"},
-                                std::pair{Packer::Libdeflate, "libdeflate 12"},
-                                std::pair{Packer::Zopfli, "zopfli"}}) {
+    for (auto [packer, name] :
+         {std::pair{Packer::Zlib9, "zlib 9"}, std::pair{Packer::Libdeflate, "libdeflate 12"},
+          std::pair{Packer::Zopfli, "zopfli"}}) {
         auto start = std::chrono::steady_clock::now();
         Bytes packed = CompressZlibStream(block, packer, "benchmark");
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (packer == Packer::Zlib9)
             zlibSize = packed.size();
         std::printf("  %-14s %10zu bytes  %+6.2f%%  %8.2f s\n", name, packed.size(),
