@@ -165,14 +165,16 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     int codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
     std::vector<std::string> warnings;
 
-    if (library.texts[TEXT_TITLE].utf8.empty())
+    // Every problem with the inputs is gathered before failing, so that an author sees
+    // them all at once. A missing title or cursor list is only a problem of its own when no
+    // bad line may have been meant for it.
+    FailureList failures;
+    failures.Add(library.problems);
+    if (library.problems.empty() && library.texts[TEXT_TITLE].utf8.empty())
         Fail(library.where, "no title: a library needs one");
-    if (library.cursors.empty())
+    if (library.problems.empty() && library.cursors.empty())
         Fail(library.where, "no cursor files: a library needs at least one");
 
-    // Every problem with the inputs is gathered before failing, so that an author sees
-    // them all at once.
-    FailureList failures;
     std::vector<fs::path> cursors;
     for (const fs::path &given : library.cursors)
         failures.Try([&] {

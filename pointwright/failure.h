@@ -41,7 +41,12 @@ class FailureList {
             return false;
         }
     }
+    // Keeps problems found earlier, one line each.
+    void Add(const std::vector<std::string> &lines) {
+        lines_.insert(lines_.end(), lines.begin(), lines.end());
+    }
     bool empty() const { return lines_.empty(); }
+    const std::vector<std::string> &lines() const { return lines_; }
     // Throws everything kept as one Failure, if anything was.
     void ThrowIfAny() const {
         if (!lines_.empty())

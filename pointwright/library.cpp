@@ -126,7 +126,7 @@ LibrarySource ReadLibraryDescription(const fs::path &file) {
         failures.Try(
             [&] { ReadDescriptionLine(line, here, lineNumber, folder, seenOnLine, library); });
     }
-    failures.ThrowIfAny();
+    library.problems = failures.lines();
     return library;
 }
 

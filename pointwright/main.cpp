@@ -198,10 +198,15 @@ int Build(const std::vector<std::string> &arguments) {
             if (!line.has(name))
                 continue;
             std::string value = line.value(name);
-            library.texts[text] =
-                text == TEXT_ABOUT || text == TEXT_INFORMATION || text == TEXT_AGREEMENT
-                    ? ReadAuthorTextFile(PathFromUtf8(value))
-                    : AuthorText{value, TextOrigin{name, 0}, true, {}};
+            if (text != TEXT_ABOUT && text != TEXT_INFORMATION && text != TEXT_AGREEMENT) {
+                library.texts[text] = AuthorText{value, TextOrigin{name, 0}, true, {}};
+                continue;
+            }
+            try {
+                library.texts[text] = ReadAuthorTextFile(PathFromUtf8(value));
+            } catch (const Failure &failure) {
+                library.problems.push_back(failure.what());
+            }
         }
         // Windows hands patterns to the program unexpanded; a POSIX shell has expanded them.
         for (const std::string &cursor : cursors)

@@ -285,6 +285,9 @@ std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &cod
         return package;
     }
     LibrarySource library = ReadLibraryDescription(request.input);
+    FailureList problems;
+    problems.Add(library.problems);
+    problems.ThrowIfAny();
     codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
     std::vector<fs::path> cursors;
     for (const fs::path &given : library.cursors)

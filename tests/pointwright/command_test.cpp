@@ -241,13 +241,23 @@ TEST_CASE("every bad input is reported at once, and a description key gets the s
     WriteFile(folder / "good.cur", TinyCursor());
     WriteFile(folder / "notes.cur", std::string("these are not cursors\n"));
     WriteFile(folder / "lib.txt", std::string("title = T\nlicense = l.txt\nauthr = A\nsubtitle\n"
-                                              "cursor = good.cur\n"));
+                                              "about = gone.txt\ncursor = good.cur\n"
+                                              "cursor = notes.cur\n"));
     Run description = RunPointwright(folder, {"build", "lib.txt", "--stub", "stub.exe"});
     CHECK(description.status == 1);
     CHECK(description.err ==
           "pointwright: lib.txt:2: unknown key 'license' (did you mean 'licence'?)\n"
           "pointwright: lib.txt:3: unknown key 'authr' (did you mean 'author'?)\n"
-          "pointwright: lib.txt:4: expected 'key = value'\n");
+          "pointwright: lib.txt:4: expected 'key = value'\n"
+          "pointwright: gone.txt: cannot be read (No such file or directory)\n"
+          "pointwright: notes.cur: not a cursor file\n");
+    CHECK_FALSE(fs::exists(folder / "lib.exe"));
+
+    Run options = RunPointwright(folder, {"build", "--title", "T", "--about", "gone.txt",
+                                          "notes.cur", "-o", "out.exe", "--stub", "stub.exe"});
+    CHECK(options.status == 1);
+    CHECK(options.err == "pointwright: gone.txt: cannot be read (No such file or directory)\n"
+                         "pointwright: notes.cur: not a cursor file\n");
 
     Run cursors =
         RunPointwright(folder, {"build", "--title", "T", "notes.cur", "good.cur", "gone.cur",
