@@ -85,8 +85,13 @@ bool YieldsPreviewImage(const Bytes &file) {
     return yields;
 }
 
+std::string LeftOutReason(const Bytes &file) {
+    return YieldsPreviewImage(file) ? std::string()
+                                    : "the installer can decode no image from this file";
+}
+
 PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std::string> &warnings,
-                            bool *decodes) {
+                            std::string *leftOut) {
     std::string where = ShowPath(path);
     // The first bytes tell a cursor from anything else: a large file of another kind is
     // refused without being read.
@@ -111,18 +116,16 @@ PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std:
         warnings.push_back(where + ": the installer will write \"" +
                            PackageTextToUtf8(entry.name, codePage) + "\" as \"" +
                            PackageTextToUtf8(safe, codePage) + "\"");
-    *decodes = YieldsPreviewImage(entry.file);
+    *leftOut = LeftOutReason(entry.file);
     return entry;
 }
 
 PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
                              std::vector<std::string> &warnings) {
-    bool decodes = false;
-    PackageEntry entry = ReadCursorFile(path, codePage, warnings, &decodes);
-    if (!decodes)
-        warnings.push_back(
-            ShowPath(path) +
-            ": the installer can decode no image from this file and will leave it out");
+    std::string leftOut;
+    PackageEntry entry = ReadCursorFile(path, codePage, warnings, &leftOut);
+    if (!leftOut.empty())
+        warnings.push_back(ShowPath(path) + ": " + leftOut + " and will leave it out");
     return entry;
 }
 
@@ -215,25 +218,25 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     Progress progress(request.progress);
     std::map<std::string, std::string> firstWithName;
     unsigned long long bytesRead = 0;
-    size_t done = 0, leftOut = 0;
+    size_t done = 0, leftOutCount = 0;
     for (const fs::path &path : cursors) {
         progress.Show("read " + std::to_string(done) + " of " + std::to_string(cursors.size()) +
                       " cursor files (" + Megabytes(bytesRead) + ")");
         ++done;
-        bool decodes = false;
+        std::string leftOut;
         PackageEntry entry;
-        if (!failures.Try([&] { entry = ReadCursorFile(path, codePage, warnings, &decodes); }))
+        if (!failures.Try([&] { entry = ReadCursorFile(path, codePage, warnings, &leftOut); }))
             continue;
         bytesRead += entry.file.size();
-        if (!decodes && !request.keepUndecodable) {
-            warnings.push_back(ShowPath(path) + ": the installer can decode no image from this "
-                                                "file and would leave it out: not stored");
-            ++leftOut;
+        if (!leftOut.empty() && !request.keepUndecodable) {
+            warnings.push_back(ShowPath(path) + ": " + leftOut +
+                               " and would leave it out: not stored");
+            ++leftOutCount;
             continue;
         }
-        if (!decodes)
-            warnings.push_back(ShowPath(path) + ": the installer can decode no image from this "
-                                                "file and will leave it out (stored, as asked)");
+        if (!leftOut.empty())
+            warnings.push_back(ShowPath(path) + ": " + leftOut +
+                               " and will leave it out (stored, as asked)");
         std::string key = LowerAscii(entry.name);
         auto [first, added] = firstWithName.emplace(key, ShowPath(path));
         if (!added)
@@ -244,7 +247,7 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     progress.Clear();
     failures.ThrowIfAny();
     if (content.entries.empty())
-        Fail(library.where, "the installer can show none of the " + std::to_string(leftOut) +
+        Fail(library.where, "the installer can show none of the " + std::to_string(leftOutCount) +
                                 " cursor files: there would be nothing to install");
 
     Bytes block = LayOutPackageBlock(content, library.where);

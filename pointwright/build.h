@@ -34,11 +34,16 @@ std::string EntryName(const std::filesystem::path &cursor, int codePage);
 // the installer would leave the file out.
 bool YieldsPreviewImage(const Bytes &file);
 
+// Why the installer would leave a cursor file out, as a clause ("the installer can decode no
+// image from this file"), or empty when it would list it. Every message about a left-out
+// cursor (build, preview, inspect) is made from this one verdict.
+std::string LeftOutReason(const Bytes &file);
+
 // Reads a cursor file for the package under its entry name. Fails when it is no cursor file
 // (telling so from its first bytes); adds a warning when the installer will write it under
-// another name, or when it is very large. *decodes tells whether the installer would list it.
+// another name, or when it is very large. *leftOut is LeftOutReason of the file.
 PackageEntry ReadCursorFile(const std::filesystem::path &path, int codePage,
-                            std::vector<std::string> &warnings, bool *decodes);
+                            std::vector<std::string> &warnings, std::string *leftOut);
 
 // ReadCursorFile, with a warning when the installer would leave the cursor out.
 PackageEntry ReadCursorEntry(const std::filesystem::path &path, int codePage,

@@ -121,8 +121,8 @@ std::vector<std::string> UnlistedEntries(const LoadedPackage &package, int codeP
         std::string reason;
         if (fileSize < 4)
             reason = "smaller than 4 bytes: no cursor";
-        else if (!YieldsPreviewImage(Bytes(file, file + fileSize)))
-            reason = "no image the installer can decode";
+        else
+            reason = LeftOutReason(Bytes(file, file + fileSize));
         if (reason.empty())
             continue;
         char head[64];

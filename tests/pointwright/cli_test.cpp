@@ -282,8 +282,8 @@ TEST_CASE("a cursor the installer would leave out is not stored, and inspect nam
     inspect = RunPointwright(folder, {"inspect", "kept.exe"});
     CHECK(inspect.out.find("entries: 1\n    static           86 bytes  good\n"
                            "not listed: 1 stored entry the installer leaves out:\n"
-                           "    static           86 bytes  v5  (no image the installer can "
-                           "decode)\n") != std::string::npos);
+                           "    static           86 bytes  v5  (the installer can decode no "
+                           "image from this file)\n") != std::string::npos);
 
     // Nothing left to install is no installer.
     Run none = RunPointwright(
