@@ -13,6 +13,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   doctest-dev zlib1g-dev libpng-dev nlohmann-json3-dev fonts-wine fonts-wqy-microhei
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libdeflate-dev libzopfli-dev osslsigncode openssl man-db
   dpkg-dev ca-certificates locales
 )
 

@@ -237,6 +237,10 @@ TEST_CASE("preview refuses bad requests and leaves no picture behind") {
          "pointwright: missing.ttf: cannot be read"},
         {{"preview", "one.txt", "-o", "sheet.png", "--font", "one.txt"}, 1,
          "pointwright: one.txt: is not a font FreeType can read\n"},
+        {{"preview", "one.txt", "-o", "Fine.cur"}, 1,
+         "pointwright: Fine.cur: is the same file as the input Fine.cur"},
+        {{"preview", "one.txt", "-o", "./one.txt"}, 1,
+         "pointwright: ./one.txt: is the same file as the input one.txt"},
     };
     for (const Case &c : cases) {
         CAPTURE(c.arguments.back());
@@ -244,5 +248,6 @@ TEST_CASE("preview refuses bad requests and leaves no picture behind") {
         CHECK(run.status == c.status);
         CHECK(run.err.substr(0, c.err.size()) == c.err);
         CHECK_FALSE(fs::exists(folder / "sheet.png"));
+        CHECK(ReadFile(folder / "Fine.cur") == TinyCursor());
     }
 }

@@ -2,7 +2,8 @@
 # Makes the installers the Wine tests run, with the native pointwright and the sample cursors:
 #   make-packages.sh BUILD POINTWRIGHT OUTDIR
 # OUTDIR/sample.exe is the whole sample library (library.txt, with its texts);
-# OUTDIR/plain.exe carries three of its cursors and no information or agreement text;
+# OUTDIR/plain.exe carries three of its cursors and no information or agreement text, and
+# OUTDIR/best.exe the same packed with --best;
 # OUTDIR/german.exe the same cursors with an information text that has only a German section;
 # OUTDIR/texts.exe, info.exe and agreement.exe the same cursors for the tour of every page;
 # OUTDIR/long-line.exe has a licence of one 200 KB line;
@@ -30,6 +31,8 @@ while IFS= read -r file; do cursors+=(--cursor "$file"); done < <(
   } | awk '!seen[$0]++' | head -n 3)
 [ ${#cursors[@]} -eq 6 ] || { echo "FAIL: fewer than three cursor files in $sample"; exit 1; }
 "$pointwright" build --title "Test Library" --subtitle "Three cursors" "${cursors[@]}" -o "$out/plain.exe"
+# The same packed by zopfli (--best): the installer's inflate reads its stream as well.
+"$pointwright" build --title "Test Library" --subtitle "Three cursors" "${cursors[@]}" -o "$out/best.exe" --best
 printf '#ifdef german\r\nNur auf Deutsch: bitte lesen.\r\n#endif\r\n' >"$out/german-information.txt"
 "$pointwright" build --title "Test Library" --information "$out/german-information.txt" \
   "${cursors[@]}" -o "$out/german.exe"
