@@ -2,6 +2,7 @@
 #include "core/wizard.h"
 #include "core/language.h"
 #include "package/package.h"
+#include "resources/controls.h"
 
 #include <commctrl.h>
 
@@ -10,10 +11,16 @@ HWND HostWindow;
 HFONT SmallFont;
 HFONT HeadingFont;
 HFONT BannerTitleFont;
+HBITMAP BannerPicture;
 
 static char WindowClassName[16];
 static char HostCaption[100];
 static int ScreenDpiY;
+
+int ScalePixels(int value)
+{
+    return MulDiv(value, ScreenDpiY, 96);
+}
 
 static HFONT CreateTahoma(int points, int weight)
 {
@@ -34,6 +41,8 @@ static void Shutdown()
     DeleteFontHandle(&SmallFont);
     DeleteFontHandle(&HeadingFont);
     DeleteFontHandle(&BannerTitleFont);
+    if (BannerPicture)
+        DeleteObject(BannerPicture);
     ReleasePackage(&Package);
     ReleaseDialogTemplates();
 }
@@ -163,6 +172,11 @@ static bool InitializeInstance(HINSTANCE instance)
     SmallFont = CreateTahoma(-7, FW_NORMAL);
     HeadingFont = CreateTahoma(10, FW_BOLD);
     BannerTitleFont = CreateTahoma(-16, FW_MEDIUM);
+    // Only one banner picture is stored (a larger one would cost more than the stub has
+    // room for): scaled once here rather than shown at a third of its place at 200%.
+    if (ScreenDpiY != 96)
+        BannerPicture = (HBITMAP)LoadImageA(instance, MAKEINTRESOURCEA(IDB_BANNER), IMAGE_BITMAP,
+                                            ScalePixels(48), ScalePixels(48), 0);
 
     return RegisterHostClass(&windowClass) != 0;
 }

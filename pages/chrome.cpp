@@ -73,13 +73,13 @@ bool PaintPageBanner(HWND page, HDC dc)
     HGDIOBJ oldFont = SelectObject(dc, BannerTitleFont);
     RECT text;
     GetClientRect(page, &text);
-    text.left += 15;
-    text.top += 5;
-    text.right -= 70;
-    text.bottom = text.top + 32;
+    text.left += ScalePixels(15);
+    text.top += ScalePixels(5);
+    text.right -= ScalePixels(70);
+    text.bottom = text.top + ScalePixels(32);
     DrawTextA(dc, Package.title, -1, &text, DT_NOPREFIX);
     SelectObject(dc, HeadingFont);
-    OffsetRect(&text, 1, 27);
+    OffsetRect(&text, ScalePixels(1), ScalePixels(27));
     DrawTextA(dc, Package.subtitle, -1, &text, DT_NOPREFIX);
     SelectObject(dc, oldFont);
     SetTextColor(dc, oldColor);
@@ -92,6 +92,9 @@ void BeginPageOpening(HWND page)
     FormatPageCaption(page);
     CenterOnWorkArea(page);
     SendDlgItemMessageA(page, IDC_HEADING, WM_SETFONT, (WPARAM)HeadingFont, 0);
+    if (BannerPicture)
+        SendDlgItemMessageA(page, IDC_BANNER_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
+                            (LPARAM)BannerPicture);
 }
 
 INT_PTR EndPageOpening(HWND page, bool setsOwnFocus)

@@ -14,6 +14,8 @@
 //                                                     (welcome.h)
 //   fernhold-driver tour     PACKAGES TEXTS SUFFIX      every row of the step table, every text
 //                                                     of the later pages (tour.h)
+//   fernhold-driver fit      PACKAGES [SHOTS]          every page's texts against their controls
+//                                                     at the display's DPI (fit.h)
 //   fernhold-driver windows                           list the visible top-level windows
 //
 // TABLE is the UTF-8 language table (languages.txt); paths may be Linux paths.
@@ -21,6 +23,7 @@
 #include "pages.h"
 #include "welcome.h"
 #include "tour.h"
+#include "fit.h"
 
 #include <algorithm>
 #include <shellapi.h>
@@ -403,6 +406,7 @@ int Usage()
           L"       fernhold-driver welcome INSTALLER [--count T] [--size T] [--items N] [--cell]\n"
           L"                               [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT]\n"
           L"                               [--shots DIR]\n"
+          L"       fernhold-driver fit PACKAGES [SHOTS]\n"
           L"       fernhold-driver windows");
     return 2;
 }
@@ -439,6 +443,10 @@ int main()
     if (scenario == L"tour" || scenario == L"record-open") {
         rest.insert(rest.begin(), installer);
         return scenario == L"tour" ? TourScenario(rest) : RecordOpen(rest);
+    }
+    if (scenario == L"fit") {
+        rest.insert(rest.begin(), installer);
+        return FitScenario(rest);
     }
     if (scenario == L"welcome") {
         rest.insert(rest.begin(), installer);
