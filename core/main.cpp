@@ -2,7 +2,6 @@
 #include "core/wizard.h"
 #include "core/language.h"
 #include "package/package.h"
-#include "resources/controls.h"
 
 #include <commctrl.h>
 
@@ -172,11 +171,6 @@ static bool InitializeInstance(HINSTANCE instance)
     SmallFont = CreateTahoma(-7, FW_NORMAL);
     HeadingFont = CreateTahoma(10, FW_BOLD);
     BannerTitleFont = CreateTahoma(-16, FW_MEDIUM);
-    // Only one banner picture is stored (a larger one would cost more than the stub has
-    // room for): scaled once here rather than shown at a third of its place at 200%.
-    if (ScreenDpiY != 96)
-        BannerPicture = (HBITMAP)LoadImageA(instance, MAKEINTRESOURCEA(IDB_BANNER), IMAGE_BITMAP,
-                                            ScalePixels(48), ScalePixels(48), 0);
 
     return RegisterHostClass(&windowClass) != 0;
 }

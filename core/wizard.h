@@ -11,8 +11,8 @@ extern HWND HostWindow;
 extern HFONT SmallFont;
 extern HFONT HeadingFont;
 extern HFONT BannerTitleFont;
-// The banner picture made for the display's scale; null at 96 DPI, where the template's own
-// picture is the right size.
+// The banner picture made for the display's scale by the first page; null at 96 DPI, where
+// the template's own picture is the right size.
 extern HBITMAP BannerPicture;
 
 // A length given for 96 DPI, in pixels of the display (the DPI is read once at start).

@@ -4,7 +4,9 @@
 # OUTDIR/sample.exe is the whole sample library (library.txt, with its texts);
 # OUTDIR/plain.exe carries three of its cursors and no information or agreement text;
 # OUTDIR/german.exe the same cursors with an information text that has only a German section;
-# OUTDIR/texts.exe, info.exe and agreement.exe the same cursors for the tour of every page.
+# OUTDIR/texts.exe, info.exe and agreement.exe the same cursors for the tour of every page;
+# OUTDIR/fit.exe has both texts too, the sample's long subtitle, an author, and a fourth cursor
+# whose name is longer than a preview cell (fernhold-driver fit).
 set -euo pipefail
 
 build=$1 pointwright=$2 out=$3
@@ -43,4 +45,11 @@ done
   --information "$out/tour-Information.txt" "${cursors[@]}" -o "$out/info.exe"
 "$pointwright" build --title "Tour Library" --website 'C:\windows\system32\winver.exe' \
   --licence "$out/tour-Licence.txt" "${cursors[@]}" -o "$out/agreement.exe"
+mkdir -p "$out/fit"
+cp "$sample/arrow.cur" "$out/fit/capitaine-gruvbox-Link.cur"
+"$pointwright" build --title "Fernhold Sample Cursors" \
+  --subtitle "Pointers, beams, leaves and a busy ring at every colour depth" \
+  --author "The Fernhold authors" --website "https://example.org/fernhold" \
+  --about "$sample/about.txt" --information "$out/tour-Information.txt" --licence "$out/tour-Licence.txt" \
+  "${cursors[@]}" --cursor "$out/fit/capitaine-gruvbox-Link.cur" -o "$out/fit.exe"
 ls -l "$out"

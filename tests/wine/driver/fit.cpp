@@ -207,7 +207,7 @@ int FitScenario(const std::vector<std::wstring> &arguments)
     CloseHandle(CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
 
     FitRun run;
-    if (!run.Start(WindowsPath(arguments[0]) + L"\\texts.exe", shots))
+    if (!run.Start(WindowsPath(arguments[0]) + L"\\fit.exe", shots))
         return 1;
     HWND page = run.Page(L"MAINDLG");
     if (page) {

@@ -9,7 +9,7 @@
 namespace driver {
 
 // fernhold-driver fit PACKAGES [SHOTS]
-// Runs PACKAGES\texts.exe once through the welcome page, the about box, the information,
+// Runs PACKAGES\fit.exe once through the welcome page, the about box, the information,
 // agreement and folder pages, a failed copy's error page, "< Try Again", the copy page and
 // the completion page. On each, fit-probe.dll (beside the driver) measures inside the
 // installer every visible static, button, check box and group box with the control's own
