@@ -6,7 +6,8 @@
 # OUTDIR/german.exe the same cursors with an information text that has only a German section;
 # OUTDIR/texts.exe, info.exe and agreement.exe the same cursors for the tour of every page;
 # OUTDIR/fit.exe has both texts too, the sample's long subtitle, an author, and a fourth cursor
-# whose name is longer than a preview cell (fernhold-driver fit).
+# whose name is longer than a preview cell (fernhold-driver fit); OUTDIR/probe.exe a cursor
+# whose images tell which one the welcome page shows at which scale.
 set -euo pipefail
 
 build=$1 pointwright=$2 out=$3
@@ -52,4 +53,8 @@ cp "$sample/arrow.cur" "$out/fit/capitaine-gruvbox-Link.cur"
   --author "The Fernhold authors" --website "https://example.org/fernhold" \
   --about "$sample/about.txt" --information "$out/tour-Information.txt" --licence "$out/tour-Licence.txt" \
   "${cursors[@]}" --cursor "$out/fit/capitaine-gruvbox-Link.cur" -o "$out/fit.exe"
+# A cursor with a 48 and a 96-pixel image of `artgen probe`: the welcome page must show the
+# 48-pixel one at 100% and the 96-pixel one at 200%, each unscaled (fit-test.sh).
+"$build/tools/artgen/artgen" probe "$out/fit/probe.cur" 48 96
+"$pointwright" build --title "Probe" --cursor "$out/fit/probe.cur" -o "$out/probe.exe"
 ls -l "$out"

@@ -404,6 +404,7 @@ int Usage()
           L"                                 [--expect-open-folder]\n"
           L"       fernhold-driver steps INSTALLER PAGE>ID[,ID...]... [exit] [--no-writes]\n"
           L"       fernhold-driver welcome INSTALLER [--count T] [--size T] [--items N] [--cell]\n"
+          L"                               [--probe SIZE RED LEFT TOP]\n"
           L"                               [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT]\n"
           L"                               [--shots DIR]\n"
           L"       fernhold-driver fit PACKAGES [SHOTS]\n"
