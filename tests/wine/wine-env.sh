@@ -163,6 +163,13 @@ start() {
     DISPLAY=$(cat "$display_file") set_managed N
     timeout 60 wineserver -w >/dev/null 2>&1 </dev/null
   fi
+  # A DPI test that was killed before it could put 96 back must not change every later test.
+  if grep -q '^"LogPixels"=dword:' "$prefix/user.reg" &&
+     ! grep -q '^"LogPixels"=dword:00000060' "$prefix/user.reg"; then
+    DISPLAY=$(cat "$display_file") timeout 60 wine reg add 'HKCU\Control Panel\Desktop' \
+      /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null
+    timeout 60 wineserver -w >/dev/null 2>&1 </dev/null
+  fi
   # wineserver puts itself in the background once its socket is ready.
   DISPLAY=$(cat "$display_file") setsid wineserver -p >/dev/null 2>&1 </dev/null
   # Bring up the prefix's services (and the desktop window) now, with no pipe of any caller
