@@ -5,8 +5,9 @@
 # OUTDIR/plain.exe carries three of its cursors and no information or agreement text;
 # OUTDIR/german.exe the same cursors with an information text that has only a German section;
 # OUTDIR/texts.exe, info.exe and agreement.exe the same cursors for the tour of every page;
-# OUTDIR/fit.exe has both texts too, the sample's long subtitle, an author, and a fourth cursor
-# whose name is longer than a preview cell (fernhold-driver fit); OUTDIR/probe.exe a cursor
+# OUTDIR/fit.exe has both texts too, the sample's long subtitle, an author, and every sample
+# cursor (more than the list shows at once, so that it scrolls) with one more whose name is
+# longer than a preview cell (fernhold-driver fit); OUTDIR/probe.exe a cursor
 # whose images tell which one the welcome page shows at which scale.
 set -euo pipefail
 
@@ -48,11 +49,13 @@ done
   --licence "$out/tour-Licence.txt" "${cursors[@]}" -o "$out/agreement.exe"
 mkdir -p "$out/fit"
 cp "$sample/arrow.cur" "$out/fit/capitaine-gruvbox-Link.cur"
+every=()
+for file in "$sample"/*.cur "$sample"/*.ani "$out/fit/capitaine-gruvbox-Link.cur"; do every+=(--cursor "$file"); done
 "$pointwright" build --title "Fernhold Sample Cursors" \
   --subtitle "Pointers, beams, leaves and a busy ring at every colour depth" \
   --author "The Fernhold authors" --website "https://example.org/fernhold" \
   --about "$sample/about.txt" --information "$out/tour-Information.txt" --licence "$out/tour-Licence.txt" \
-  "${cursors[@]}" --cursor "$out/fit/capitaine-gruvbox-Link.cur" -o "$out/fit.exe"
+  "${every[@]}" -o "$out/fit.exe"
 # A cursor with a 48 and a 96-pixel image of `artgen probe`: the welcome page must show the
 # 48-pixel one at 100% and the 96-pixel one at 200%, each unscaled (fit-test.sh).
 "$build/tools/artgen/artgen" probe "$out/fit/probe.cur" 48 96

@@ -108,8 +108,13 @@ void MeasurePreviewList(HWND list, Report *report)
     if (SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)) == LB_ERR)
         return;
     const SIZE cellSize = {cell.right - cell.left, cell.bottom - cell.top};
-    report->Add(list, L"(cells and the spare height below them)",
-                {cellSize.cx, cell.bottom + Scale(2)}, {client.right, client.bottom});
+    // Measured as if the list scrolled, whatever the number of cursors: a library with more
+    // cursors than the list's width shows the scroll bar under the cells.
+    int room = client.bottom;
+    if (!(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL))
+        room -= GetSystemMetrics(SM_CYHSCROLL);
+    report->Add(list, L"(cells and the spare height below them, over a scroll bar)",
+                {cellSize.cx, cell.bottom + Scale(2)}, {client.right, room});
     HWND credit = GetDlgItem(GetParent(list), 10007);
     if (!credit)
         return;
