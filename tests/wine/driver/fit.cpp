@@ -160,7 +160,11 @@ private:
     {
         if (shots_.empty())
             return;
-        Sleep(200);  // let the page finish painting
+        // Let the page finish painting: at 200% a long list takes a while, and the copy page
+        // paints itself between its files.
+        if (kind != L"COPYPROGRESS")
+            WaitResponsive(page, kPageTimeout);
+        Sleep(500);
         wchar_t number[8];
         wsprintfW(number, L"%02d-", ++shotCount_);
         const std::wstring file = shots_ + L"\\" + number + kind + L".bmp";
