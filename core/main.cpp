@@ -10,10 +10,16 @@ HWND HostWindow;
 HFONT SmallFont;
 HFONT HeadingFont;
 HFONT BannerTitleFont;
+HBITMAP BannerPicture;
 
 static char WindowClassName[16];
 static char HostCaption[100];
 static int ScreenDpiY;
+
+int ScalePixels(int value)
+{
+    return MulDiv(value, ScreenDpiY, 96);
+}
 
 static HFONT CreateTahoma(int points, int weight)
 {
@@ -34,6 +40,8 @@ static void Shutdown()
     DeleteFontHandle(&SmallFont);
     DeleteFontHandle(&HeadingFont);
     DeleteFontHandle(&BannerTitleFont);
+    if (BannerPicture)
+        DeleteObject(BannerPicture);
     ReleasePackage(&Package);
     ReleaseDialogTemplates();
 }

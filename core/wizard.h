@@ -11,6 +11,12 @@ extern HWND HostWindow;
 extern HFONT SmallFont;
 extern HFONT HeadingFont;
 extern HFONT BannerTitleFont;
+// The banner picture made for the display's scale by the first page; null at 96 DPI, where
+// the template's own picture is the right size.
+extern HBITMAP BannerPicture;
+
+// A length given for 96 DPI, in pixels of the display (the DPI is read once at start).
+int ScalePixels(int value);
 
 // Dialog templates are kept compressed in the executable and inflated once at start.
 bool InflateDialogTemplates();

@@ -26,9 +26,16 @@ static unsigned long long Distance(long long a, long long b)
 
 const PreviewImage *PickPreviewImage(const PreviewImage *head, int sizeClass, int colourClass)
 {
-    if (sizeClass < 0 || sizeClass > 2 || colourClass < 0 || colourClass > 3)
+    if (sizeClass < 0 || sizeClass > 2)
         return 0;
-    const int size = TargetSizes[sizeClass], depth = TargetDepths[colourClass];
+    return PickPreviewImageNear(head, TargetSizes[sizeClass], colourClass);
+}
+
+const PreviewImage *PickPreviewImageNear(const PreviewImage *head, int size, int colourClass)
+{
+    if (colourClass < 0 || colourClass > 3)
+        return 0;
+    const int depth = TargetDepths[colourClass];
     const PreviewImage *best = 0;
     unsigned long long bestScore = 0;
     for (const PreviewImage *image = head; image; image = image->next) {
@@ -43,23 +50,39 @@ const PreviewImage *PickPreviewImage(const PreviewImage *head, int sizeClass, in
     return best;
 }
 
-bool PlacePreviewPicture(int width, int height, PicturePlacement *placement)
+// A length given for 96 DPI at dpi, rounded to the nearest pixel. Lengths and DPI are
+// bounded by the caller so that this stays in 32 bits (64-bit division would pull a
+// library routine into the installer).
+static int Scaled(int length, int dpi)
 {
-    if (width <= 0 || height <= 0)
+    return (length * dpi + 48) / 96;
+}
+
+enum { LARGEST_DPI = 9600, LARGEST_LENGTH = 0x10000 };
+
+bool PlacePreviewPictureAt(int width, int height, int dpi, PicturePlacement *placement)
+{
+    if (width <= 0 || height <= 0 || dpi <= 0 || dpi > LARGEST_DPI)
         return false;
+    // An image is meant for 96 DPI: above it, it is drawn as much larger as the text is. A
+    // length beyond any display is as good as the largest one here: it is stretched into
+    // the square or runs outside the cell either way.
+    const int drawnWidth = Scaled(width < LARGEST_LENGTH ? width : LARGEST_LENGTH, dpi);
+    const int drawnHeight = Scaled(height < LARGEST_LENGTH ? height : LARGEST_LENGTH, dpi);
+    const int square = Scaled(48, dpi);
     // Only the width decides: a narrow but tall picture is drawn as it is.
-    if (width > 48) {
-        placement->left = 8;
-        placement->top = 6;
-        placement->width = 48;
-        placement->height = 48;
-        placement->stretched = true;
+    if (drawnWidth > square) {
+        placement->left = Scaled(8, dpi);
+        placement->top = Scaled(6, dpi);
+        placement->width = square;
+        placement->height = square;
+        placement->stretched = width != square || height != square;
     } else {
-        placement->left = (64 - width) / 2;
-        placement->top = (60 - height) / 2;
-        placement->width = width;
-        placement->height = height;
-        placement->stretched = false;
+        placement->left = (Scaled(64, dpi) - drawnWidth) / 2;
+        placement->top = (Scaled(60, dpi) - drawnHeight) / 2;
+        placement->width = drawnWidth;
+        placement->height = drawnHeight;
+        placement->stretched = drawnWidth != width || drawnHeight != height;
     }
     return true;
 }

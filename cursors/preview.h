@@ -64,6 +64,9 @@ void ReleaseDisplayBitmap(DisplayBitmap bitmap);
 // counting double. The earliest of equally near images wins. Null for an empty list or a
 // class outside its table.
 const PreviewImage *PickPreviewImage(const PreviewImage *head, int sizeClass, int colourClass);
+// The same with the target size in pixels: the welcome page aims at its picture box as the
+// display's scale makes it (48 pixels at 96 DPI, 96 at 192).
+const PreviewImage *PickPreviewImageNear(const PreviewImage *head, int size, int colourClass);
 
 // What the welcome page asks for, and the size of its list items: shared by the installer
 // and the authoring tool's preview so that both show the same cells.
@@ -74,9 +77,11 @@ enum {
     PREVIEW_CELL_HEIGHT = 88
 };
 
-// Where a cell draws its picture, relative to the cell's top left corner. A picture wider
-// than 48 pixels is stretched into a 48 x 48 square; any other is centred unscaled in the
-// 64 x 60 picture box, which may put part of a tall one outside the box.
+// Where a cell draws its picture, relative to the cell's top left corner. At 96 DPI a
+// picture wider than 48 pixels is stretched into a 48 x 48 square; any other is centred
+// unscaled in the 64 x 60 picture box, which may put part of a tall one outside the box. At
+// another DPI every one of these lengths, the picture's own size among them, is scaled by
+// dpi / 96 (so at 192 DPI a 96-pixel image fills the 96-pixel square unstretched).
 struct PicturePlacement {
     int left;
     int top;
@@ -87,7 +92,11 @@ struct PicturePlacement {
 
 // False, with *placement untouched, for a width or height that is zero or negative: there
 // is nothing to draw.
-bool PlacePreviewPicture(int width, int height, PicturePlacement *placement);
+bool PlacePreviewPictureAt(int width, int height, int dpi, PicturePlacement *placement);
+inline bool PlacePreviewPicture(int width, int height, PicturePlacement *placement)
+{
+    return PlacePreviewPictureAt(width, height, 96, placement);
+}
 
 // Frees a whole image list with its bitmaps.
 void ReleasePreviewImages(PreviewImage *head);

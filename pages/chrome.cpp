@@ -73,17 +73,37 @@ bool PaintPageBanner(HWND page, HDC dc)
     HGDIOBJ oldFont = SelectObject(dc, BannerTitleFont);
     RECT text;
     GetClientRect(page, &text);
-    text.left += 15;
-    text.top += 5;
-    text.right -= 70;
-    text.bottom = text.top + 32;
-    DrawTextA(dc, Package.title, -1, &text, DT_NOPREFIX);
+    text.left += ScalePixels(15);
+    text.top += ScalePixels(5);
+    text.right -= ScalePixels(70);
+    text.bottom = text.top + ScalePixels(32);
+    // A title or subtitle too long for the banner ends in an ellipsis.
+    const UINT format = DT_NOPREFIX | DT_SINGLELINE | DT_END_ELLIPSIS;
+    DrawTextA(dc, Package.title, -1, &text, format);
     SelectObject(dc, HeadingFont);
-    OffsetRect(&text, 1, 27);
-    DrawTextA(dc, Package.subtitle, -1, &text, DT_NOPREFIX);
+    OffsetRect(&text, ScalePixels(1), ScalePixels(27));
+    DrawTextA(dc, Package.subtitle, -1, &text, format);
     SelectObject(dc, oldFont);
     SetTextColor(dc, oldColor);
     return true;
+}
+
+// Only one banner picture is stored (a larger one would cost more than the installer has
+// room for), so on a larger scale it is stretched once to fill its place in the templates,
+// 32 x 30 dialog units: dialog units need not grow exactly as the DPI does, and a picture
+// scaled by the DPI alone ran over the banner's closing line at 200%.
+static void ShowBannerPicture(HWND page)
+{
+    if (!BannerPicture) {
+        RECT place = {0, 0, 32, 30};
+        MapDialogRect(page, &place);
+        const int size = place.right < place.bottom ? place.right : place.bottom;
+        if (size <= 48)
+            return;
+        BannerPicture = (HBITMAP)LoadImageA(Instance, MAKEINTRESOURCEA(IDB_BANNER), IMAGE_BITMAP,
+                                            size, size, 0);
+    }
+    SendDlgItemMessageA(page, IDC_BANNER_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)BannerPicture);
 }
 
 void BeginPageOpening(HWND page)
@@ -92,6 +112,7 @@ void BeginPageOpening(HWND page)
     FormatPageCaption(page);
     CenterOnWorkArea(page);
     SendDlgItemMessageA(page, IDC_HEADING, WM_SETFONT, (WPARAM)HeadingFont, 0);
+    ShowBannerPicture(page);
 }
 
 INT_PTR EndPageOpening(HWND page, bool setsOwnFocus)

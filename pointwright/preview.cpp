@@ -187,15 +187,18 @@ class Font {
     Font(const Font &) = delete;
     Font &operator=(const Font &) = delete;
 
-    // One line as the installer draws it: from the top of line, centred across it (a text
-    // wider than the line loses both ends), clipped to line and cell.
-    void DrawLine(Sheet &sheet, const std::u32string &text, const Rect &line,
-                  const Rect &cell, Colour colour) const {
-        FT_Pos advance = 0;
-        for (char32_t c : text)
-            if (!FT_Load_Char(face_, c, FT_LOAD_DEFAULT))
-                advance += face_->glyph->advance.x;
-        const int width = static_cast<int>((advance + 32) >> 6);
+    // One line as the installer draws it: from the top of line, centred across it, clipped
+    // to line and cell; a text wider than the line keeps as much of its start as fits with
+    // "..." after it.
+    void DrawLine(Sheet &sheet, std::u32string text, const Rect &line, const Rect &cell,
+                  Colour colour) const {
+        const int room = line.right - line.left;
+        if (Width(text) > room) {
+            while (!text.empty() && Width(text + U"...") > room)
+                text.pop_back();
+            text += U"...";
+        }
+        const int width = Width(text);
         const int left = line.left + (line.right - line.left - width) / 2;
         const int baseline = line.top + static_cast<int>((face_->size->metrics.ascender + 63) >> 6);
         const Rect clip = Intersect(line, cell);
@@ -222,6 +225,14 @@ class Font {
     }
 
   private:
+    int Width(const std::u32string &text) const {
+        FT_Pos advance = 0;
+        for (char32_t c : text)
+            if (!FT_Load_Char(face_, c, FT_LOAD_DEFAULT))
+                advance += face_->glyph->advance.x;
+        return static_cast<int>((advance + 32) >> 6);
+    }
+
     Bytes bytes_; // FreeType reads the face from these for as long as it lives
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
@@ -237,10 +248,11 @@ void DrawCell(Sheet &sheet, const Font &font, const CursorEntry &entry, int code
     std::u32string name = DecodeCodePage(codePage, entry.name);
     if (name.empty())
         name = U"(untitled)";
-    font.DrawLine(sheet, name, {cell.left, cell.top + 60, cell.right, cell.top + 71}, cell,
-                  Black);
+    // The lines keep 2 pixels off the cell's sides, the separator apart.
+    const int left = cell.left + 2, right = cell.right - 3;
+    font.DrawLine(sheet, name, {left, cell.top + 60, right, cell.top + 71}, cell, Black);
     font.DrawLine(sheet, entry.animated ? U"(animated)" : U"(static)",
-                  {cell.left, cell.top + 72, cell.right, cell.top + 83}, cell, KindGrey);
+                  {left, cell.top + 72, right, cell.top + 83}, cell, KindGrey);
 }
 
 Bytes EncodePng(const Sheet &sheet, const std::string &where) {

@@ -8,6 +8,7 @@
 #define IDC_BUTTON_LINE 10009
 #define IDC_HEADING 10013
 #define IDB_BANNER 102
+#define IDC_BANNER_PICTURE 10036
 
 // The welcome page
 #define IDC_PREVIEW_LIST 10002

@@ -65,25 +65,51 @@ TEST_CASE("size and colour classes choose the target; a class outside its table 
     CHECK(PickPreviewImage(&small, -1, 0) == nullptr);
 }
 
+TEST_CASE("a scaled display's picture box aims at the image made for it")
+{
+    PreviewImage small = {32, 32, 32, nullptr, nullptr}, medium = {48, 48, 32, nullptr, nullptr},
+                 large = {96, 96, 32, nullptr, nullptr};
+    small.next = &medium;
+    medium.next = &large;
+    CHECK(PickPreviewImageNear(&small, 48, 3) == &medium);
+    CHECK(PickPreviewImageNear(&small, 96, 3) == &large);
+    CHECK(PickPreviewImageNear(&small, 72, 3) == &medium);  // a tie at 48 goes to the first
+    CHECK(PickPreviewImageNear(&small, 60, 3) == &medium);
+    medium.next = nullptr;
+    CHECK(PickPreviewImageNear(&small, 96, 3) == &medium);  // the largest there is
+    CHECK(PickPreviewImageNear(&small, 96, 4) == nullptr);
+}
+
 TEST_CASE("a picture is centred unscaled in its 64 x 60 box unless wider than 48")
 {
     struct Case {
-        int width, height;
+        int width, height, dpi;
         PicturePlacement expected;
     } cases[] = {
-        {32, 32, {16, 14, 32, 32, false}},
-        {48, 48, {8, 6, 48, 48, false}},
-        {64, 64, {8, 6, 48, 48, true}},
-        {49, 10, {8, 6, 48, 48, true}},
-        {48, 64, {8, -2, 48, 64, false}},   // tall: only the width decides
-        {33, 33, {15, 13, 33, 33, false}},
-        {1, 101, {31, -20, 1, 101, false}}, // negative halves truncate toward zero
+        {32, 32, 96, {16, 14, 32, 32, false}},
+        {48, 48, 96, {8, 6, 48, 48, false}},
+        {64, 64, 96, {8, 6, 48, 48, true}},
+        {49, 10, 96, {8, 6, 48, 48, true}},
+        {48, 64, 96, {8, -2, 48, 64, false}},   // tall: only the width decides
+        {33, 33, 96, {15, 13, 33, 33, false}},
+        {1, 101, 96, {31, -20, 1, 101, false}}, // negative halves truncate toward zero
+        // Scaled displays: a 96-pixel image is the 48-pixel square of 200% as it is; smaller
+        // ones grow with the scale, larger ones shrink into the square.
+        {96, 96, 192, {16, 12, 96, 96, false}},
+        {48, 48, 192, {16, 12, 96, 96, true}},
+        {32, 32, 192, {32, 28, 64, 64, true}},
+        {128, 128, 192, {16, 12, 96, 96, true}},
+        {72, 72, 144, {12, 9, 72, 72, false}},
+        {32, 32, 120, {20, 17, 40, 40, true}},
+        {48, 48, 120, {10, 7, 60, 60, true}},
+        {0x40000000, 4, 192, {16, 12, 96, 96, true}}, // the width times the DPI needs 64 bits
     };
     for (const Case &c : cases) {
         CAPTURE(c.width);
         CAPTURE(c.height);
+        CAPTURE(c.dpi);
         PicturePlacement placed = {};
-        REQUIRE(PlacePreviewPicture(c.width, c.height, &placed));
+        REQUIRE(PlacePreviewPictureAt(c.width, c.height, c.dpi, &placed));
         CHECK(placed.left == c.expected.left);
         CHECK(placed.top == c.expected.top);
         CHECK(placed.width == c.expected.width);
@@ -93,5 +119,6 @@ TEST_CASE("a picture is centred unscaled in its 64 x 60 box unless wider than 48
     PicturePlacement untouched = {1, 2, 3, 4, true};
     CHECK_FALSE(PlacePreviewPicture(0, 10, &untouched));
     CHECK_FALSE(PlacePreviewPicture(10, -1, &untouched));
+    CHECK_FALSE(PlacePreviewPictureAt(10, 10, 0, &untouched));
     CHECK(untouched.left == 1);
 }

@@ -117,17 +117,20 @@ TEST_CASE("preview draws each cursor the installer lists as its welcome page dra
     WriteFile(folder / "Tall.cur", Cursor24(48, 64, [&](int, int) { return green; }));
     WriteFile(folder / "Halves.cur",
               Cursor24(64, 64, [&](int x, int) { return x < 32 ? red : blue; }));
+    WriteFile(folder / "capitaine-gruvbox-Link.cur",
+              Cursor24(32, 32, [](int x, int y) { return Rgb{x * 7, y * 5, 200}; }));
     WriteFile(folder / "lib.txt", std::string("title = Cells\n"
                                               "cursor = Pattern.cur\n"
                                               "cursor = Broken.cur\n"
                                               "cursor = Tall.cur\n"
-                                              "cursor = Halves.cur\n"));
+                                              "cursor = Halves.cur\n"
+                                              "cursor = capitaine-gruvbox-Link.cur\n"));
     Run run = RunPointwright(folder, {"preview", "lib.txt", "-o", "sheet.png", "--rows", "2"});
     REQUIRE(run.status == 0);
     CHECK(run.err == "pointwright: warning: Broken.cur: the installer can decode no image from "
                      "this file and will leave it out\n");
 
-    // Three cells in columns of two: Pattern above Tall, then Halves.
+    // Four cells in columns of two: Pattern above Tall, then Halves above the long name.
     Picture sheet = ReadPng(folder / "sheet.png");
     REQUIRE(sheet.width == 2 * 67);
     REQUIRE(sheet.height == 2 * 88);
@@ -185,6 +188,15 @@ TEST_CASE("preview draws each cursor the installer lists as its welcome page dra
         CHECK(kind.darkest >= 140); // the kind is never darker than its grey
         CHECK(kind.darkest < 170);
         CHECK(InkIn(sheet, 0, 66, 83, 88, 255).first < 0);
+    }
+
+    SUBCASE("a name wider than its cell keeps its start and ends in an ellipsis") {
+        // Cut at both ends, it would run over the whole line from the cell's very edge.
+        Ink name = InkIn(sheet, 67, 134, 88 + 60, 88 + 71, 128);
+        REQUIRE(name.first >= 0);
+        CHECK(name.first >= 67 + 2);
+        CHECK(name.first <= 67 + 5);
+        CHECK(name.last < 134 - 3);
     }
 }
 

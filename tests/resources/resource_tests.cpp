@@ -341,7 +341,7 @@ TEST_CASE("the copy page's texts in every language")
         CHECK(Lower(d.classes[10016]) == "msctls_progress32");  // class names ignore case
         CHECK(d.controls.count(10017) == 1);
         CHECK(d.controls.count(10018) == 1);
-        CHECK(d.controls.size() == 7);  // 2, 10008, 10009, 10013, 10016, 10017, 10018
+        CHECK(d.controls.size() == 8);  // 2, 10008, 10009, 10013, 10016, 10017, 10018, 10036
         // A file or folder name with "&" shows it rather than underlining the next letter.
         for (int id : {10017, 10018})
             CHECK((d.styles[id] & 0x80u) == 0x80u);  // SS_NOPREFIX
@@ -517,10 +517,10 @@ TEST_CASE("the English completion and error pages' controls where they stand")
         int x, y, cx, cy;
     };
     const Place places[] = {
-        {"INSTALLDONE", 0, 22, 53, 175, 8},    {"INSTALLDONE", 1, 22, 66, 283, 18},
+        {"INSTALLDONE", 0, 22, 53, 175, 10},   {"INSTALLDONE", 1, 22, 66, 283, 18},
         {"INSTALLDONE", 2, 19, 145, 294, 43},  {"INSTALLDONE", 3, 33, 161, 145, 18},
         {"INSTALLDONE", 4, 195, 161, 102, 14}, {"INSTALLDONE", 5, 268, 209, 55, 14},
-        {"INSTALLERROR", 0, 22, 53, 174, 8},   {"INSTALLERROR", 1, 22, 66, 283, 24},
+        {"INSTALLERROR", 0, 22, 53, 174, 10},  {"INSTALLERROR", 1, 22, 66, 283, 24},
         {"INSTALLERROR", 2, 19, 101, 294, 83}, {"INSTALLERROR", 3, 28, 117, 8, 8},
         {"INSTALLERROR", 4, 39, 117, 256, 17}, {"INSTALLERROR", 5, 28, 136, 8, 8},
         {"INSTALLERROR", 6, 39, 136, 263, 8},  {"INSTALLERROR", 7, 28, 146, 8, 8},

@@ -9,6 +9,10 @@
 # OUTDIR/long-line.exe has a licence of one 200 KB line;
 # OUTDIR/cut-inside.exe, cut-after-size.exe and damaged.exe are plain.exe cut inside its
 # package, cut right after the packed size, and with one byte of its stream changed.
+# OUTDIR/fit.exe has both texts too, the sample's long subtitle, an author, and every sample
+# cursor (more than the list shows at once, so that it scrolls) with one more whose name is
+# longer than a preview cell (fernhold-driver fit); OUTDIR/probe.exe a cursor
+# whose images tell which one the welcome page shows at which scale.
 set -euo pipefail
 
 build=$1 pointwright=$2 out=$3
@@ -61,4 +65,18 @@ cp "$out/plain.exe" "$out/damaged.exe"
 at=$((76810 + (size - 76810) / 2))
 byte=$(od -An -tu1 -j "$at" -N1 "$out/plain.exe" | tr -d ' ')
 printf "$(printf '\\%03o' $((byte ^ 0x55)))" | dd of="$out/damaged.exe" bs=1 seek="$at" conv=notrunc status=none
+
+mkdir -p "$out/fit"
+cp "$sample/arrow.cur" "$out/fit/capitaine-gruvbox-Link.cur"
+every=()
+for file in "$sample"/*.cur "$sample"/*.ani "$out/fit/capitaine-gruvbox-Link.cur"; do every+=(--cursor "$file"); done
+"$pointwright" build --title "Fernhold Sample Cursors" \
+  --subtitle "Pointers, beams, leaves and a busy ring at every colour depth" \
+  --author "The Fernhold authors" --website "https://example.org/fernhold" \
+  --about "$sample/about.txt" --information "$out/tour-Information.txt" --licence "$out/tour-Licence.txt" \
+  "${every[@]}" -o "$out/fit.exe"
+# A cursor with a 48 and a 96-pixel image of `artgen probe`: the welcome page must show the
+# 48-pixel one at 100% and the 96-pixel one at 200%, each unscaled (fit-test.sh).
+"$build/tools/artgen/artgen" probe "$out/fit/probe.cur" 48 96
+"$pointwright" build --title "Probe" --cursor "$out/fit/probe.cur" -o "$out/probe.exe"
 ls -l "$out"

@@ -6,7 +6,8 @@ set(WINE_TESTS_DIR ${FERNHOLD_ROOT}/tests/wine)
 add_library(wine_driver STATIC ${WINE_TESTS_DIR}/driver/driver.cpp
   ${WINE_TESTS_DIR}/driver/pages.cpp
   ${WINE_TESTS_DIR}/driver/welcome.cpp
-  ${WINE_TESTS_DIR}/driver/tour.cpp)
+  ${WINE_TESTS_DIR}/driver/tour.cpp
+  ${WINE_TESTS_DIR}/driver/fit.cpp)
 target_include_directories(wine_driver PUBLIC ${WINE_TESTS_DIR}/driver)
 target_compile_definitions(wine_driver PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 target_compile_features(wine_driver PUBLIC cxx_std_17)
@@ -43,3 +44,12 @@ add_executable(race-check ${WINE_TESTS_DIR}/files/race_check.cpp
   ${FERNHOLD_ROOT}/package/names.cpp)
 target_include_directories(race-check PRIVATE ${FERNHOLD_ROOT})
 target_link_options(race-check PRIVATE -static -static-libgcc -static-libstdc++)
+
+# Measures the texts of the installer's controls from inside the installer, where their fonts
+# are (see fit_probe.cpp); loaded there through the driver's hook.
+add_library(fit-probe SHARED ${WINE_TESTS_DIR}/fit/fit_probe.cpp)
+set_target_properties(fit-probe PROPERTIES PREFIX "")
+target_compile_definitions(fit-probe PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_compile_features(fit-probe PRIVATE cxx_std_17)
+target_link_libraries(fit-probe PRIVATE user32 gdi32)
+target_link_options(fit-probe PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)

@@ -24,6 +24,9 @@
 #                                      the prefix's own and refused
 #   wine-env.sh BUILD unmap-drive LETTER
 #                                      remove a drive that map-drive made
+#   wine-env.sh BUILD dpi N            set the display's DPI of the prefix (96 is 100%, 120 125%,
+#                                      144 150%, 192 200%) and restart its wineserver, which
+#                                      reads it only at start
 #   wine-env.sh BUILD status           say what is running
 #
 # WINE_ENV_TIMEOUT bounds each `run` (seconds, default 120).
@@ -73,7 +76,8 @@ start_xvfb() {
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     # In a non-interactive shell the background job is no group leader, so setsid runs
     # Xvfb in place and $! is Xvfb's own pid.
-    setsid nohup Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp \
+    # Large enough for a page at 200%.
+    setsid nohup Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp \
       >/dev/null 2>&1 </dev/null &
     pid=$!
     for _ in $(seq 1 50); do
@@ -159,6 +163,13 @@ start() {
     DISPLAY=$(cat "$display_file") set_managed N
     timeout 60 wineserver -w >/dev/null 2>&1 </dev/null
   fi
+  # A DPI test that was killed before it could put 96 back must not change every later test.
+  if grep -q '^"LogPixels"=dword:' "$prefix/user.reg" &&
+     ! grep -q '^"LogPixels"=dword:00000060' "$prefix/user.reg"; then
+    DISPLAY=$(cat "$display_file") timeout 60 wine reg add 'HKCU\Control Panel\Desktop' \
+      /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null
+    timeout 60 wineserver -w >/dev/null 2>&1 </dev/null
+  fi
   # wineserver puts itself in the background once its socket is ready.
   DISPLAY=$(cat "$display_file") setsid wineserver -p >/dev/null 2>&1 </dev/null
   # Bring up the prefix's services (and the desktop window) now, with no pipe of any caller
@@ -242,6 +253,21 @@ run() {
   return $status
 }
 
+set_dpi() {
+  [[ "${1:-}" =~ ^[0-9]+$ ]] || die "usage: wine-env.sh BUILD dpi N"
+  our_xvfb_running && [ -f "$server_file" ] || die "not started: run 'wine-env.sh $build start' first"
+  wine_environment
+  export DISPLAY
+  DISPLAY=$(cat "$display_file")
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    >/dev/null 2>&1 </dev/null || die "cannot set LogPixels"
+  timeout 30 wineserver -k >/dev/null 2>&1 </dev/null
+  timeout 30 wineserver -w >/dev/null 2>&1 </dev/null
+  setsid wineserver -p >/dev/null 2>&1 </dev/null
+  timeout 120 wine wineboot >/dev/null 2>&1 </dev/null
+  echo "wine-env: $1 DPI"
+}
+
 # Through the prefix's drive links, as Wine itself maps drive letters.
 unix_path() {
   local path=${1:-}
@@ -303,6 +329,7 @@ case "$command" in
   unix-path) unix_path "$@" ;;
   map-drive) map_drive "$@" ;;
   unmap-drive) unmap_drive "$@" ;;
+  dpi) set_dpi "$@" ;;
   status) status ;;
   *) die "unknown command $command" ;;
 esac

@@ -1,9 +1,11 @@
 // artgen: draws the installer's icon and banner picture and writes the sample cursor library.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "art.h"
 
@@ -21,18 +23,26 @@ bool WriteFile(const std::filesystem::path &path, const art::Bytes &bytes)
     return true;
 }
 
-// A 32 x 32, 24-bit cursor whose every pixel tells where it is: red 200, green 4y + 2 and
-// blue 4x + 1, counted from the top left. The Wine tests find it on screen by these values.
-art::Bytes ProbeCursor()
+// A 24-bit cursor whose every pixel tells where it is and which image it comes from: red
+// 200 + the image's place in the file, green step * y + 2 and blue step * x + 1, counted from
+// the top left, with step 128 / size (at least 1). By default one 32 x 32 image; else one
+// image for each size asked for. The Wine tests find it on screen by these values.
+art::Bytes ProbeCursor(const std::vector<int> &sizes)
 {
-    art::DibImage image;
-    image.width = image.height = 32;
-    image.bits = 24;
-    for (std::uint32_t y = 0; y < 32; y++)
-        for (std::uint32_t x = 0; x < 32; x++)
-            image.xor_.push_back(0xFF000000u | 200u << 16 | (4 * y + 2) << 8 | (4 * x + 1));
-    image.and_.assign(32 * 32, 0);
-    return art::IconFile(art::IconKind::Cursor, {{image}});
+    std::vector<art::IconImage> images;
+    for (std::size_t index = 0; index < sizes.size(); index++) {
+        const std::uint32_t size = static_cast<std::uint32_t>(sizes[index]);
+        const std::uint32_t step = size >= 128 ? 1 : 128 / size, red = 200 + static_cast<std::uint32_t>(index);
+        art::DibImage image;
+        image.width = image.height = static_cast<int>(size);
+        image.bits = 24;
+        for (std::uint32_t y = 0; y < size; y++)
+            for (std::uint32_t x = 0; x < size; x++)
+                image.xor_.push_back(0xFF000000u | red << 16 | (step * y + 2) << 8 | (step * x + 1));
+        image.and_.assign(size * size, 0);
+        images.push_back({image});
+    }
+    return art::IconFile(art::IconKind::Cursor, images);
 }
 
 int Usage()
@@ -40,7 +50,7 @@ int Usage()
     std::fputs("usage: artgen icon OUT.ico\n"
                "       artgen banner OUT.bmp\n"
                "       artgen sample OUTDIR\n"
-               "       artgen probe OUT.cur\n",
+               "       artgen probe OUT.cur [SIZE...]\n",
                stderr);
     return 2;
 }
@@ -49,14 +59,24 @@ int Usage()
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::string(argv[1]) == "probe") {
+        std::vector<int> sizes;
+        for (int i = 3; i < argc; i++) {
+            const int size = std::atoi(argv[i]);
+            if (size < 1 || size > 256)
+                return Usage();
+            sizes.push_back(size);
+        }
+        if (sizes.empty())
+            sizes.push_back(32);
+        return WriteFile(argv[2], ProbeCursor(sizes)) ? 0 : 1;
+    }
     if (argc != 3)
         return Usage();
     const std::string command = argv[1];
     const std::filesystem::path target = argv[2];
     if (command == "icon")
         return WriteFile(target, art::ProgramIcon()) ? 0 : 1;
-    if (command == "probe")
-        return WriteFile(target, ProbeCursor()) ? 0 : 1;
     if (command == "banner")
         return WriteFile(target, art::BannerBitmap()) ? 0 : 1;
     if (command == "sample") {

@@ -19,6 +19,8 @@
 //                                                     the copy page: every sample answered within
 //                                                     200 ms, the bar only at the positions of
 //                                                     COUNT files, ending at 99; prints the labels
+//   fernhold-driver fit      PACKAGES [SHOTS]          every page's texts against their controls
+//                                                     at the display's DPI (fit.h)
 //   fernhold-driver windows                           list the visible top-level windows
 //
 // TABLE is the UTF-8 language table (languages.txt); paths may be Linux paths.
@@ -26,6 +28,7 @@
 #include "pages.h"
 #include "welcome.h"
 #include "tour.h"
+#include "fit.h"
 
 #include <algorithm>
 #include <set>
@@ -528,9 +531,11 @@ int Usage()
           L"                                 [--expect-open-folder]\n"
           L"       fernhold-driver steps INSTALLER PAGE>ID[,ID...]... [exit] [--no-writes]\n"
           L"       fernhold-driver welcome INSTALLER [--count T] [--size T] [--items N] [--cell]\n"
+          L"                               [--probe SIZE RED LEFT TOP]\n"
           L"                               [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT]\n"
           L"                               [--shots DIR]\n"
           L"       fernhold-driver copywatch INSTALLER FOLDER COUNT\n"
+          L"       fernhold-driver fit PACKAGES [SHOTS]\n"
           L"       fernhold-driver windows");
     return 2;
 }
@@ -567,6 +572,10 @@ int main()
     if (scenario == L"tour" || scenario == L"record-open") {
         rest.insert(rest.begin(), installer);
         return scenario == L"tour" ? TourScenario(rest) : RecordOpen(rest);
+    }
+    if (scenario == L"fit") {
+        rest.insert(rest.begin(), installer);
+        return FitScenario(rest);
     }
     if (scenario == L"welcome") {
         rest.insert(rest.begin(), installer);

@@ -6,10 +6,16 @@ namespace driver {
 
 namespace {
 
+// Where the first cell must show an image of `artgen probe` unscaled: its size, red value,
+// and top left corner in the cell.
+struct ProbeImage {
+    int size = 0, red = 0, left = 0, top = 0;
+};
+
 struct WelcomeOptions {
     std::wstring installer, count, size, shots;
     int items = -1;
-    bool cell = false;
+    ProbeImage probe;
     std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
 };
 
@@ -22,7 +28,11 @@ bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *op
         const std::wstring &name = arguments[i];
         const bool more = i + 1 < arguments.size();
         if (name == L"--cell") {
-            options->cell = true;
+            options->probe = {32, 200, 16, 14};
+        } else if (name == L"--probe" && i + 4 < arguments.size()) {
+            options->probe = {_wtoi(arguments[i + 1].c_str()), _wtoi(arguments[i + 2].c_str()),
+                              _wtoi(arguments[i + 3].c_str()), _wtoi(arguments[i + 4].c_str())};
+            i += 4;
         } else if (name == L"--count" && more) {
             options->count = arguments[++i];
         } else if (name == L"--size" && more) {
@@ -55,25 +65,34 @@ std::wstring Colour(COLORREF c)
            std::to_wstring(GetBValue(c));
 }
 
-// The first cell shows the probe cursor unscaled at (16, 14) over the window colour, with
-// the grey separator at its right edge.
-bool CheckProbeCell(HWND list)
+// The first cell shows the probe image unscaled where it should be, with the window colour
+// round it and the grey separator at the cell's right edge (2 pixels at 96 DPI from its top
+// and bottom, scaled as the cell is).
+bool CheckProbeCell(HWND list, const ProbeImage &probe)
 {
     struct Expected {
         int x, y;
         COLORREF colour;
     };
+    RECT cell = {};
+    SendMessageTimeoutW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell), SMTO_ABORTIFHUNG, 5000,
+                        nullptr);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const int step = probe.size >= 128 ? 1 : 128 / probe.size, margin = MulDiv(2, dpi, 96);
+    const int left = probe.left, top = probe.top, right = left + probe.size, bottom = top + probe.size;
     std::vector<Expected> expected;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            expected.push_back({16 + x, 14 + y, RGB(200, 4 * y + 2, 4 * x + 1)});
+    for (int y = 0; y < probe.size; ++y)
+        for (int x = 0; x < probe.size; ++x)
+            expected.push_back({left + x, top + y, RGB(probe.red, step * y + 2, step * x + 1)});
     const COLORREF window = GetSysColor(COLOR_WINDOW);
-    for (int y = 14; y < 46; ++y)
-        expected.push_back({15, y, window}), expected.push_back({48, y, window});
-    for (int x = 16; x < 48; ++x)
-        expected.push_back({x, 13, window}), expected.push_back({x, 46, window});
-    for (int y = 2; y < 86; ++y)
-        expected.push_back({66, y, RGB(192, 192, 192)});
+    for (int y = top; y < bottom; ++y)
+        expected.push_back({left - 1, y, window}), expected.push_back({right, y, window});
+    for (int x = left; x < right; ++x)
+        expected.push_back({x, top - 1, window}), expected.push_back({x, bottom, window});
+    for (int y = cell.top + margin; y < cell.bottom - margin; ++y)
+        expected.push_back({cell.right - 1, y, RGB(192, 192, 192)});
     for (int attempt = 0;; ++attempt) {
         const Expected *wrong = nullptr;
         COLORREF seen = 0;
@@ -171,7 +190,7 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     WelcomeOptions options;
     if (!ParseWelcome(arguments, &options)) {
         Fail(L"usage: welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell] "
-             L"[--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
+             L"[--probe SIZE RED LEFT TOP] [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
         return 2;
     }
     Process process;
@@ -195,8 +214,8 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     if (options.items >= 0)
         ok &= Expect(L"list items", std::to_wstring(SendWithTimeout(list, LB_GETCOUNT, 0, 0)),
                      std::to_wstring(options.items));
-    if (options.cell)
-        ok &= CheckProbeCell(list);
+    if (options.probe.size > 0)
+        ok &= CheckProbeCell(list, options.probe);
     if (!options.shots.empty()) {
         CreateDirectoryW(options.shots.c_str(), nullptr);
         Sleep(200);

@@ -8,9 +8,11 @@
 namespace driver {
 
 // fernhold-driver welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell]
-//     [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]
+//     [--probe SIZE RED LEFT TOP] [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT]
+//     [--shots DIR]
 // Reads the count and size, counts the list's items, checks the pixels of the first cell
-// (the probe cursor of `artgen probe`), opens and closes the about box in each of the four
+// (a probe cursor of `artgen probe`: --cell for the 32-pixel one at 16,14; --probe for the
+// image of SIZE pixels and red value RED at LEFT,TOP in the cell), opens and closes the about box in each of the four
 // ways reading its texts, and leaves with Cancel.
 int WelcomeScenario(const std::vector<std::wstring> &arguments);
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Remakes the gallery's pictures of every page at 100%, 150% and 200% display scaling, in
+# English and Chinese (docs/gallery/scaled/PERCENT/LANGUAGE), from the Wine tests' measuring
+# run (tests/wine/fit-test.sh) on the installer fit.exe. Needs a build (tools/build.sh); runs
+# on a virtual display of its own and leaves the prefix at 96 DPI.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${FERNHOLD_BUILD:-$root/build}"
+env="$root/tests/wine/wine-env.sh"
+gallery="$root/docs/gallery/scaled"
+
+"$env" "$build" start
+trap '"$env" "$build" stop >/dev/null' EXIT
+"$root/tests/wine/make-packages.sh" "$build" "$build/pointwright/pointwright" \
+  "$build/tests/wine/packages" >/dev/null
+for pair in 96:100 144:150 192:200; do
+  dpi=${pair%:*} percent=${pair#*:}
+  "$root/tests/wine/fit-test.sh" "$build" "$build/win32/fernhold-driver.exe" \
+    "$build/tests/wine/packages" "$dpi" --shots en_US zh_CN >/dev/null ||
+    echo "scaled-gallery: some text does not fit at $dpi DPI (see the test wine.fit.$dpi)" >&2
+  for locale in en_US zh_CN; do
+    from="$build/screenshots/dpi/$dpi/$locale" to="$gallery/$percent/${locale%_*}"
+    rm -rf "$to"
+    mkdir -p "$to"
+    number=0
+    for png in "$from"/*.png; do
+      name=$(basename "$png")
+      # The folder page is seen twice on the way (before and after the failed copy).
+      [ "$name" = 07-CHOOSEFOLDER.png ] && continue
+      number=$((number + 1))
+      # A palette of 256 colours without dithering keeps the text crisp and the files small.
+      convert "$png" -strip +dither -colors 256 -define png:compression-level=9 \
+        "PNG8:$to/$(printf '%02d' $number)-${name#*-}"
+    done
+  done
+done
+du -sh "$gallery"
