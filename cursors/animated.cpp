@@ -41,10 +41,16 @@ struct Step {
     bool live;
 };
 
+// A frame's image is read once, however many steps show it.
+struct Frame {
+    ByteSpan data;
+    ImageMemo memo;
+};
+
 struct Animation {
     Step *steps;         // null until the first "anih"
     unsigned int stepCount;
-    ByteSpan *frames;
+    Frame *frames;
     unsigned int frameRoom;
     unsigned int framesRead;
 };
@@ -90,7 +96,7 @@ static bool ReadAnimationHeader(Animation *animation, const ByteSpan *data, unsi
     animation->steps = (Step *)AllocateZeroed(stepCount, sizeof(Step));
     if (!animation->steps)
         return false;
-    animation->frames = (ByteSpan *)AllocateZeroed(frameCount, sizeof(ByteSpan));
+    animation->frames = (Frame *)AllocateZeroed(frameCount, sizeof(Frame));
     if (!animation->frames)
         return false;
     animation->stepCount = stepCount;
@@ -113,7 +119,7 @@ static void ReadSequence(Animation *animation, const ByteSpan *data)
 static void AddFrame(Animation *animation, const ByteSpan *data)
 {
     if (animation->framesRead < animation->frameRoom)
-        animation->frames[animation->framesRead++] = *data;
+        animation->frames[animation->framesRead++].data = *data;
 }
 
 // Walks the sub-chunks of a "fram" or "INFO" list from *offset (just past the list type),
@@ -172,18 +178,23 @@ void DecodeAnimatedCursor(CursorEntry *entry)
 {
     const ByteSpan file = {entry->fileBytes, entry->fileBytes ? entry->fileSize : 0};
     Animation animation = {0, 0, 0, 0, 0};
-    if (WalkChunks(&animation, &file)) {
+    if (!WalkChunks(&animation, &file)) {
+        NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
+    } else {
+        NoteNoImage(entry, NO_IMAGE_EMPTY);
         // Steps that resolve to no frame are passed over: the others still show.
         for (unsigned int n = 0; n < animation.stepCount; n++) {
             Step *step = &animation.steps[n];
             Settle(step, animation.framesRead);
             if (!step->frame)
                 continue;
-            const ByteSpan *frame = &animation.frames[step->frame - 1];
+            Frame *frame = &animation.frames[step->frame - 1];
             ReadOffset at = 18;
             unsigned int imageOffset;
-            if (ReadUint32(frame, &at, &imageOffset))
-                AppendImageAt(entry, frame, imageOffset);
+            if (ReadUint32(&frame->data, &at, &imageOffset))
+                AppendImageAt(entry, &frame->data, imageOffset, &frame->memo);
+            else
+                NoteNoImage(entry, NO_IMAGE_OUTSIDE_FILE);
         }
     }
     free(animation.steps);

@@ -11,6 +11,8 @@ struct CursorEntry {
     unsigned char *fileBytes;   // owned, fileSize bytes
     unsigned int fileSize;
     PreviewImage *images;       // owned, never empty for a listed entry
+    PreviewImage *lastImage;    // the list's tail, so that appending takes constant time
+    int noImage;                // while decoding: the weightiest NoImageReason met so far
     CursorEntry *next;
 };
 
