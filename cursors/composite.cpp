@@ -43,13 +43,14 @@ bool MeasureImageBlock(const unsigned char *block, unsigned int length, ImageLay
 // Each row of a bitmap block, from the top, as blue, green, red and coverage. Every index
 // below stays inside the block: MeasureImageBlock has checked that the block holds all of its
 // rows, and each row holds width pixels of its kind.
-static void ReadBitmapRows(const unsigned char *block, const ImageLayout *layout,
-                           PixelRowSink sink, void *context, unsigned char *pixels)
+OUT_OF_LINE static void ReadBitmapRows(const unsigned char *block, const ImageLayout *layout,
+                                       PixelRowSink sink, void *context, unsigned char *pixels)
 {
     const unsigned char *palette = block + 40;
     // The block's rows run bottom-up: start at the last.
-    const unsigned char *xorRow = palette + layout->paletteSize + layout->xorRowSize * (layout->height - 1);
-    const unsigned char *andRow = palette + layout->paletteSize + layout->xorRowSize * layout->height +
+    const unsigned char *xorRows = palette + layout->paletteSize;
+    const unsigned char *xorRow = xorRows + layout->xorRowSize * (layout->height - 1);
+    const unsigned char *andRow = xorRows + layout->xorRowSize * layout->height +
                                   layout->andRowSize * (layout->height - 1);
     const unsigned int bits = layout->bitCount;
     for (int row = 0; row < layout->height; row++) {
@@ -170,7 +171,7 @@ static void TakeRow(void *context, unsigned int, unsigned char *pixels)
 
 // sum / total rounded to nearest, halves up, for a quotient known to be at most 255: found
 // bit by bit, which spares the stub a 64-bit division routine.
-static unsigned char DivideRounded(unsigned long long sum, unsigned long long total)
+OUT_OF_LINE static unsigned char DivideRounded(unsigned long long sum, unsigned long long total)
 {
     sum += total >> 1;
     unsigned int quotient = 0;
@@ -198,17 +199,20 @@ bool MakeImagePixels(const unsigned char *block, unsigned int length, int width,
     r.back[1] = (unsigned char)(background >> 8);
     r.back[2] = (unsigned char)background;
     StartAxis(&r.rows, sourceHeight, (unsigned int)height);
-    // One source row of pixels, one of sums, and the sums of every target pixel: 3 x 8 bytes
-    // each, small at the sizes pictures are drawn.
-    unsigned int cells = 0, line = 0;
-    if (__builtin_mul_overflow(r.width, (unsigned int)height, &cells) || cells > 0x0FFFFFFFu / 3 ||
+    // The sums of every target pixel and one row of them (3 x 8 bytes a pixel, small at the
+    // sizes pictures are drawn), then a source row of pixels.
+    // In one allocation, so that a failure has one way out.
+    unsigned int cells = 0, units = 0, line = 0;
+    if (__builtin_mul_overflow(r.width, (unsigned int)height + 1, &cells) ||
+        __builtin_mul_overflow(cells, 3u, &units) ||
+        __builtin_add_overflow(units, r.sourceWidth, &units) ||
         __builtin_mul_overflow(r.sourceWidth, r.width, &line) ||
         __builtin_mul_overflow(sourceHeight, (unsigned int)height, &line))
         return false;
-    unsigned char *pixels = (unsigned char *)malloc(r.sourceWidth * 4);
-    r.rowSums = (unsigned long long *)calloc(r.width * 3, sizeof(unsigned long long));
-    r.sums = (unsigned long long *)calloc(cells * 3, sizeof(unsigned long long));
-    bool made = pixels && r.rowSums && r.sums;
+    r.sums = (unsigned long long *)calloc(units, 8);
+    r.rowSums = r.sums + (cells - r.width) * 3;
+    unsigned char *pixels = (unsigned char *)(r.rowSums + r.width * 3);
+    bool made = r.sums != 0;
     if (made && isPng)
         made = ReadPngRows(block, &png, TakeRow, &r) == NO_IMAGE_NONE;
     else if (made)
@@ -224,8 +228,6 @@ bool MakeImagePixels(const unsigned char *block, unsigned int length, int width,
             out[3] = 255;
         }
     }
-    free(pixels);
-    free(r.rowSums);
     free(r.sums);
     return made;
 }

@@ -17,7 +17,8 @@ DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length,
                                        &bits, NULL, 0);
     HBITMAP result = 0;
     HDC resultContext = 0;
-    if (surface && MakeImagePixels(block, length, width, height, background, (unsigned char *)bits)) {
+    if (surface &&
+        MakeImagePixels(block, length, width, height, background, (unsigned char *)bits)) {
         resultContext = CreateCompatibleDC(NULL);
         const int planes = GetDeviceCaps(resultContext, PLANES);
         const int bitsPerPixel = GetDeviceCaps(resultContext, BITSPIXEL);

@@ -191,8 +191,10 @@ static unsigned char Paeth(unsigned char left, unsigned char up, unsigned char u
     return a <= b && a <= c ? left : b <= c ? up : upLeft;
 }
 
-static void Unfilter(unsigned char *row, const unsigned char *previous, unsigned int count,
-                     unsigned int step, unsigned int filter)
+// The helpers of the row loop stay out of line: inlined at -Os they cost the stub 248 bytes
+// more.
+OUT_OF_LINE static void Unfilter(unsigned char *row, const unsigned char *previous,
+                                 unsigned int count, unsigned int step, unsigned int filter)
 {
     for (unsigned int i = 0; i < count; i++) {
         const unsigned char left = i >= step ? row[i - step] : 0;
@@ -217,7 +219,8 @@ static unsigned int Sample(const unsigned char *row, unsigned int x, unsigned in
 
 // One unfiltered row into blue, green, red and alpha. A palette index past the palette is
 // opaque black; a grey or colour that equals the transparency chunk's is transparent.
-static void ConvertRow(const PngHeader *header, const unsigned char *row, unsigned char *out)
+OUT_OF_LINE static void ConvertRow(const PngHeader *header, const unsigned char *row,
+                                   unsigned char *out)
 {
     const unsigned char *key = header->transparency;
     const unsigned int depth = header->depth;
@@ -264,8 +267,8 @@ static void ConvertRow(const PngHeader *header, const unsigned char *row, unsign
     }
 }
 
-static int InflateRows(PngInflater *in, const PngHeader *header, unsigned char *rows,
-                       PixelRowSink sink, void *context)
+OUT_OF_LINE static int InflateRows(PngInflater *in, const PngHeader *header,
+                                   unsigned char *rows, PixelRowSink sink, void *context)
 {
     const unsigned int size = header->rowBytes + 1;
     unsigned char *previous = rows, *current = rows + size;

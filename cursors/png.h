@@ -5,6 +5,10 @@
 
 #include "cursors/preview.h"
 
+// For helpers with one caller that -Os would inline into larger code: every byte of the stub
+// counts.
+#define OUT_OF_LINE __attribute__((noinline))
+
 // True when the block starts with the 8-byte PNG signature.
 bool IsPngBlock(const unsigned char *block, unsigned int length);
 

@@ -25,11 +25,13 @@ void PutBig32(Bytes &out, uint32_t value)
 
 void PutChunk(Bytes &out, const char *type, const Bytes &data, int64_t declared = -1)
 {
-    PutBig32(out, declared < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(declared));
+    PutBig32(out,
+             declared < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(declared));
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    PutBig32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+    PutBig32(out, static_cast<uint32_t>(
+                      crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
 Bytes Deflate(const Bytes &raw)
@@ -137,7 +139,8 @@ Bytes Theirs(const Bytes &stream, int *width, int *height, unsigned background)
             const unsigned char *p = &row[4u * x];
             const unsigned a = p[3];
             for (int c = 0; c < 3; c++)
-                out.push_back(static_cast<unsigned char>((a * p[2 - c] + (255 - a) * back[c]) / 255));
+                out.push_back(
+                    static_cast<unsigned char>((a * p[2 - c] + (255 - a) * back[c]) / 255));
         }
     return out;
 }
@@ -152,7 +155,8 @@ std::vector<Bytes> PngStreams(const Bytes &file)
         if (std::memcmp(&file[at], kSignature, 8))
             continue;
         PngHeader header;
-        if (ReadPngHeader(&file[at], static_cast<unsigned>(file.size() - at), &header) == NO_IMAGE_NONE)
+        if (ReadPngHeader(&file[at], static_cast<unsigned>(file.size() - at), &header) ==
+            NO_IMAGE_NONE)
             streams.emplace_back(file.begin() + at, file.begin() + at + header.length);
     }
     return streams;
@@ -176,7 +180,8 @@ TEST_CASE("every PNG image of the corpus composites to libpng's pixels, over two
             if (name[0] == '.' || name.find(".peer.json") != std::string::npos)
                 continue;
             std::ifstream in(root + "/" + kind + "/" + name, std::ios::binary);
-            const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const Bytes file((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
             for (const Bytes &stream : PngStreams(file)) {
                 CAPTURE(name);
                 for (unsigned background : {0xFFFFFFu, 0x3264C8u}) {
@@ -203,8 +208,9 @@ TEST_CASE("every colour type and depth the decoder reads matches libpng, filters
     };
     Bytes palette;
     for (int i = 0; i < 16; i++)
-        palette.insert(palette.end(), {static_cast<unsigned char>(i * 16), static_cast<unsigned char>(255 - i * 9),
-                                       static_cast<unsigned char>(i * 5)});
+        palette.insert(palette.end(),
+                       {static_cast<unsigned char>(i * 16), static_cast<unsigned char>(255 - i * 9),
+                        static_cast<unsigned char>(i * 5)});
     const Case cases[] = {
         {"RGBA", 6, 8, {}, {}},
         {"RGB", 2, 8, {}, {}},
@@ -215,7 +221,10 @@ TEST_CASE("every colour type and depth the decoder reads matches libpng, filters
         {"grey 2-bit", 0, 2, {}, {}},
         {"grey 4-bit with a transparent grey", 0, 4, {}, {0, 3}},
         {"grey+alpha", 4, 8, {}, {}},
-        {"palette 8-bit, fewer tRNS entries than colours, indices past the palette", 3, 8, palette,
+        {"palette 8-bit, fewer tRNS entries than colours, indices past the palette",
+         3,
+         8,
+         palette,
          {0, 128, 255}},
         {"palette 4-bit", 3, 4, palette, {10, 20}},
         {"palette 2-bit", 3, 2, palette, {}},
@@ -227,12 +236,16 @@ TEST_CASE("every colour type and depth the decoder reads matches libpng, filters
         png.width = 13, png.height = 7;
         png.colourType = c.colourType, png.depth = c.depth;
         png.palette = c.palette, png.transparency = c.transparency;
-        const unsigned channels = c.colourType == 2 ? 3 : c.colourType == 4 ? 2 : c.colourType == 6 ? 4 : 1;
+        const unsigned channels = c.colourType == 2   ? 3
+                                  : c.colourType == 4 ? 2
+                                  : c.colourType == 6 ? 4
+                                                      : 1;
         const size_t rowBytes = (png.width * channels * c.depth + 7) / 8;
         for (uint32_t y = 0; y < png.height; y++) {
-            png.rows.push_back(static_cast<unsigned char>(y % 5));  // each filter type
+            png.rows.push_back(static_cast<unsigned char>(y % 5)); // each filter type
             for (size_t i = 0; i < rowBytes; i++)
-                png.rows.push_back(static_cast<unsigned char>((y * 37 + i * 7 + (i * i) % 11) * 13));
+                png.rows.push_back(
+                    static_cast<unsigned char>((y * 37 + i * 7 + (i * i) % 11) * 13));
         }
         const Bytes stream = png.Stream();
         CHECK(Why(stream) == NO_IMAGE_NONE);
@@ -251,7 +264,7 @@ TEST_CASE("damaged and unsupported streams are left out, with their reason")
     good.rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 9, 10, 11, 12, 13, 14, 15, 16};
     REQUIRE(Why(good.Stream()) == NO_IMAGE_NONE);
     const Bytes stream = good.Stream();
-    const size_t idat = 8 + 25;  // signature, IHDR
+    const size_t idat = 8 + 25; // signature, IHDR
 
     auto withRows = [&](Bytes rows) {
         Png png = good;
@@ -267,7 +280,7 @@ TEST_CASE("damaged and unsupported streams are left out, with their reason")
     sixteen.depth = 16;
     interlaced.interlace = 1;
     paletteless.colourType = 3;
-    wrongDepth.depth = 4;  // RGBA has 8 or 16
+    wrongDepth.depth = 4; // RGBA has 8 or 16
     Bytes overlong = good.rows;
     overlong.push_back(0);
     Bytes noIdat(stream.begin(), stream.begin() + idat);
@@ -278,7 +291,7 @@ TEST_CASE("damaged and unsupported streams are left out, with their reason")
     PutChunk(twoRuns, "tEXt", {'a', 0, 'b'});
     PutChunk(twoRuns, "IDAT", Bytes(data.begin() + 5, data.end()));
     PutChunk(twoRuns, "IEND", Bytes());
-    Bytes split(stream.begin(), stream.begin() + idat);  // one run of three chunks is sound
+    Bytes split(stream.begin(), stream.begin() + idat); // one run of three chunks is sound
     PutChunk(split, "IDAT", Bytes(data.begin(), data.begin() + 5));
     PutChunk(split, "IDAT", Bytes());
     PutChunk(split, "IDAT", Bytes(data.begin() + 5, data.end()));
@@ -301,16 +314,20 @@ TEST_CASE("damaged and unsupported streams are left out, with their reason")
         {"no IEND: cut short", Bytes(stream.begin(), stream.end() - 12), NO_IMAGE_PNG_DAMAGED},
         {"no IDAT", noIdat, NO_IMAGE_PNG_DAMAGED},
         {"two runs of IDAT", twoRuns, NO_IMAGE_PNG_DAMAGED},
-        {"short data", withRows(Bytes(good.rows.begin(), good.rows.end() - 1)), NO_IMAGE_PNG_DAMAGED},
+        {"short data", withRows(Bytes(good.rows.begin(), good.rows.end() - 1)),
+         NO_IMAGE_PNG_DAMAGED},
         {"overlong data", withRows(overlong), NO_IMAGE_PNG_DAMAGED},
-        {"unknown filter type 5", withRows({5, 1, 2, 3, 4, 5, 6, 7, 8, 0, 9, 10, 11, 12, 13, 14, 15, 16}),
+        {"unknown filter type 5",
+         withRows({5, 1, 2, 3, 4, 5, 6, 7, 8, 0, 9, 10, 11, 12, 13, 14, 15, 16}),
          NO_IMAGE_PNG_DAMAGED},
         {"not zlib data", good.Stream({1, 2, 3, 4, 5, 6}), NO_IMAGE_PNG_DAMAGED},
-        {"a bad Adler-32", [&] {
+        {"a bad Adler-32",
+         [&] {
              Bytes d = data;
              d.back() ^= 1;
              return good.Stream(d);
-         }(), NO_IMAGE_PNG_DAMAGED},
+         }(),
+         NO_IMAGE_PNG_DAMAGED},
         {"neither bitmap nor PNG", Bytes(64, 7), NO_IMAGE_UNKNOWN_KIND},
     };
     for (const Case &c : cases) {
@@ -319,13 +336,15 @@ TEST_CASE("damaged and unsupported streams are left out, with their reason")
     }
 
     // Inside an animated cursor's frame too, and the good stream's images are listed.
-    const Bytes animated = riff::File(
-        {riff::Anih(1, 1), riff::List("fram", {riff::Chunk("icon", CurFile({interlaced.Stream()}))})});
-    CHECK(ExplainNoImage(animated.data(), static_cast<unsigned>(animated.size())) == NO_IMAGE_PNG_UNSUPPORTED);
+    const Bytes animated =
+        riff::File({riff::Anih(1, 1),
+                    riff::List("fram", {riff::Chunk("icon", CurFile({interlaced.Stream()}))})});
+    CHECK(ExplainNoImage(animated.data(), static_cast<unsigned>(animated.size())) ==
+          NO_IMAGE_PNG_UNSUPPORTED);
     const Bytes shown = riff::File(
         {riff::Anih(1, 3), riff::List("fram", {riff::Chunk("icon", CurFile({stream}))})});
     Decoded decoded = Decode(shown);
-    CHECK(decoded.widths() == std::vector<int>{2});  // steps 1 and 2 show no frame
+    CHECK(decoded.widths() == std::vector<int>{2}); // steps 1 and 2 show no frame
     REQUIRE(decoded.images.size() == 1);
     CHECK(decoded.images[0].bitCount == 32);
     CHECK(decoded.images[0].hasBitmap);
@@ -345,12 +364,15 @@ TEST_CASE("a cursor's reason is the weightiest its images met")
         {"no directory entry", CurFile({}), NO_IMAGE_EMPTY},
         {"unknown kind and an interlaced PNG", CurFile({Bytes(64, 7), interlaced.Stream()}),
          NO_IMAGE_PNG_UNSUPPORTED},
-        {"a bitmap that runs past the end", [] {
+        {"a bitmap that runs past the end",
+         [] {
              Bytes f = CurFile({Image(4, 4, 32).Block()});
              f.resize(f.size() - 1);
              return f;
-         }(), NO_IMAGE_OUTSIDE_FILE},
-        {"a RIFF file of another form", riff::File({riff::Anih(1, 1)}, "WAVE"), NO_IMAGE_NOT_A_CURSOR},
+         }(),
+         NO_IMAGE_OUTSIDE_FILE},
+        {"a RIFF file of another form", riff::File({riff::Anih(1, 1)}, "WAVE"),
+         NO_IMAGE_NOT_A_CURSOR},
         {"an animation whose steps show no frame", riff::File({riff::Anih(1, 1)}), NO_IMAGE_EMPTY},
         {"a readable cursor", CurFile({Image(4, 4, 32).Block()}), NO_IMAGE_NONE},
     };
@@ -369,16 +391,17 @@ TEST_CASE("reduction averages the covered pixels by area, rounding halves up")
     const Bytes stream = ramp.Stream();
     struct Case {
         int width, height;
-        std::vector<int> greys;  // top row first
+        std::vector<int> greys; // top row first
     } cases[] = {
         {4, 1, {0, 100, 201, 255}},
-        {2, 1, {50, 228}},                // (0 + 100) / 2; (201 + 255) / 2 = 228
-        {1, 1, {139}},                    // 556 / 4 = 139
-        {3, 1, {33, 151, 242}},           // 3 x 0 + 1 x 100 = 100 / 4 -> 25?
-        {2, 2, {50, 228, 50, 228}},       // enlarged in height: each row the same
+        {2, 1, {50, 228}},          // (0 + 100) / 2; (201 + 255) / 2 = 228
+        {1, 1, {139}},              // 556 / 4 = 139
+        {3, 1, {33, 151, 242}},     // 3 x 0 + 1 x 100 = 100 / 4 -> 25?
+        {2, 2, {50, 228, 50, 228}}, // enlarged in height: each row the same
     };
     // Weights for 4 -> 3: target 0 covers pixel 0 (3 units) and pixel 1 (1 unit) of 4 units.
-    cases[3].greys = {(3 * 0 + 1 * 100 + 2) / 4, (2 * 100 + 2 * 201 + 2) / 4, (1 * 201 + 3 * 255 + 2) / 4};
+    cases[3].greys = {(3 * 0 + 1 * 100 + 2) / 4, (2 * 100 + 2 * 201 + 2) / 4,
+                      (1 * 201 + 3 * 255 + 2) / 4};
     for (const Case &c : cases) {
         CAPTURE(c.width);
         CAPTURE(c.height);

@@ -195,8 +195,9 @@ Bytes MakePng(int width, int height)
     for (size_t at = 0; at < raw.size(); at += 65535) {
         const unsigned count = static_cast<unsigned>(std::min<size_t>(65535, raw.size() - at));
         data.push_back(at + count == raw.size() ? 1 : 0);
-        data.insert(data.end(), {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                 static_cast<unsigned char>(~count), static_cast<unsigned char>(~count >> 8)});
+        data.insert(data.end(),
+                    {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                     static_cast<unsigned char>(~count), static_cast<unsigned char>(~count >> 8)});
         data.insert(data.end(), raw.begin() + at, raw.begin() + at + count);
     }
     unsigned a = 1, b = 0;

@@ -2,6 +2,8 @@
 
 #include "pages.h"
 
+#include <cstdio>
+
 namespace driver {
 
 namespace {
@@ -10,6 +12,7 @@ struct WelcomeOptions {
     std::wstring installer, count, size, shots;
     int items = -1;
     bool cell = false;
+    std::wstring cellPicture;  // a binary PPM of the first cell's top left corner
     std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
 };
 
@@ -23,6 +26,8 @@ bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *op
         const bool more = i + 1 < arguments.size();
         if (name == L"--cell") {
             options->cell = true;
+        } else if (name == L"--cell-picture" && more) {
+            options->cellPicture = WindowsPath(arguments[++i]);
         } else if (name == L"--count" && more) {
             options->count = arguments[++i];
         } else if (name == L"--size" && more) {
@@ -55,25 +60,15 @@ std::wstring Colour(COLORREF c)
            std::to_wstring(GetBValue(c));
 }
 
-// The first cell shows the probe cursor unscaled at (16, 14) over the window colour, with
-// the grey separator at its right edge.
-bool CheckProbeCell(HWND list)
+struct Expected {
+    int x, y;
+    COLORREF colour;
+};
+
+// Compares pixels of the list (client coordinates) on the screen, giving the page a moment to
+// paint.
+bool CheckCellPixels(HWND list, const std::vector<Expected> &expected)
 {
-    struct Expected {
-        int x, y;
-        COLORREF colour;
-    };
-    std::vector<Expected> expected;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            expected.push_back({16 + x, 14 + y, RGB(200, 4 * y + 2, 4 * x + 1)});
-    const COLORREF window = GetSysColor(COLOR_WINDOW);
-    for (int y = 14; y < 46; ++y)
-        expected.push_back({15, y, window}), expected.push_back({48, y, window});
-    for (int x = 16; x < 48; ++x)
-        expected.push_back({x, 13, window}), expected.push_back({x, 46, window});
-    for (int y = 2; y < 86; ++y)
-        expected.push_back({66, y, RGB(192, 192, 192)});
     for (int attempt = 0;; ++attempt) {
         const Expected *wrong = nullptr;
         COLORREF seen = 0;
@@ -97,6 +92,53 @@ bool CheckProbeCell(HWND list)
         }
         Sleep(100);
     }
+}
+
+// The first cell's picture box as a binary PPM ("P6", width, height, 255, then red, green and
+// blue a pixel), e.g. cut from the authoring tool's preview of the same installer.
+bool CheckCellPicture(HWND list, const std::wstring &file)
+{
+    FILE *in = _wfopen(file.c_str(), L"rb");
+    int width = 0, height = 0, maximum = 0;
+    if (!in || fscanf(in, "P6 %d %d %d", &width, &height, &maximum) != 3 || maximum != 255 ||
+        fgetc(in) == EOF) {
+        if (in)
+            fclose(in);
+        Fail(L"cannot read the picture " + file);
+        return false;
+    }
+    std::vector<unsigned char> rgb(3u * width * height);
+    const size_t read = fread(rgb.data(), 1, rgb.size(), in);
+    fclose(in);
+    if (read != rgb.size()) {
+        Fail(L"the picture " + file + L" is cut short");
+        return false;
+    }
+    std::vector<Expected> expected;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char *p = &rgb[3u * (y * width + x)];
+            expected.push_back({x, y, RGB(p[0], p[1], p[2])});
+        }
+    return CheckCellPixels(list, expected);
+}
+
+// The first cell shows the probe cursor unscaled at (16, 14) over the window colour, with
+// the grey separator at its right edge.
+bool CheckProbeCell(HWND list)
+{
+    std::vector<Expected> expected;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            expected.push_back({16 + x, 14 + y, RGB(200, 4 * y + 2, 4 * x + 1)});
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    for (int y = 14; y < 46; ++y)
+        expected.push_back({15, y, window}), expected.push_back({48, y, window});
+    for (int x = 16; x < 48; ++x)
+        expected.push_back({x, 13, window}), expected.push_back({x, 46, window});
+    for (int y = 2; y < 86; ++y)
+        expected.push_back({66, y, RGB(192, 192, 192)});
+    return CheckCellPixels(list, expected);
 }
 
 // The four ways a user closes the about box.
@@ -171,6 +213,7 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     WelcomeOptions options;
     if (!ParseWelcome(arguments, &options)) {
         Fail(L"usage: welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell] "
+             L"[--cell-picture FILE.ppm] "
              L"[--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
         return 2;
     }
@@ -197,6 +240,8 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
                      std::to_wstring(options.items));
     if (options.cell)
         ok &= CheckProbeCell(list);
+    if (!options.cellPicture.empty())
+        ok &= CheckCellPicture(list, options.cellPicture);
     if (!options.shots.empty()) {
         CreateDirectoryW(options.shots.c_str(), nullptr);
         Sleep(200);
