@@ -132,7 +132,8 @@ void DecodeStaticCursor(CursorEntry *entry)
         ReadOffset at = 6 + 16 * i + 12;
         unsigned int imageOffset;
         if (!ReadUint32(&file, &at, &imageOffset)) {
-            NoteNoImage(entry, i ? NO_IMAGE_EMPTY : NO_IMAGE_NOT_A_CURSOR);
+            // After the first entry, the images before it have noted weightier reasons.
+            NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
             break;
         }
         AppendImageAt(entry, &file, imageOffset, &memo);

@@ -111,6 +111,7 @@ int ReadPngHeader(const unsigned char *block, unsigned int length, PngHeader *he
             if (data == 0)
                 header->firstData = start;
             data = 1;
+            header->dataLength += chunk.length;
             continue;
         }
         if (data)
@@ -133,7 +134,11 @@ int ReadPngHeader(const unsigned char *block, unsigned int length, PngHeader *he
             }
         }
     }
-    if (!header->firstData || (header->colourType == 3 && !header->palette))
+    // Deflate makes at most 1032 bytes of each byte it stores, so data that is too short for
+    // the rows is known without inflating it, or making room for rows of a huge width.
+    if (!header->firstData || (header->colourType == 3 && !header->palette) ||
+        (unsigned long long)(header->rowBytes + 1) * header->height >
+            1032ull * header->dataLength)
         return NO_IMAGE_PNG_DAMAGED;
     header->length = offset;
     return NO_IMAGE_NONE;

@@ -24,6 +24,7 @@ struct PngHeader {
     const unsigned char *transparency;  // tRNS data as stored, or null
     unsigned int transparencyLength;
     unsigned int firstData;     // offset of the first IDAT chunk's header in the block
+    unsigned int dataLength;    // of all IDAT chunks together
     unsigned int length;        // of the whole stream, through IEND's CRC
 };
 

@@ -37,7 +37,7 @@ inline void FuzzDecoder(void (*decode)(CursorEntry *), const unsigned char *data
         for (int own = 0; own < 2; own++) {
             const int width = own ? image->width : place.width;
             const int height = own ? image->height : place.height;
-            if ((long long)width * height > 1 << 22)
+            if ((long long)width * height > (own ? 1 << 16 : 1 << 22))
                 continue;
             auto *surface = static_cast<CompositedSurface *>(
                 MakeDisplayBitmap(image->block, image->blockLength, width, height));

@@ -3,6 +3,7 @@
 #include "pages.h"
 
 #include <cstdio>
+#include <psapi.h>
 
 namespace driver {
 
@@ -12,6 +13,7 @@ struct WelcomeOptions {
     std::wstring installer, count, size, shots;
     int items = -1;
     bool cell = false;
+    bool resources = false;
     std::wstring cellPicture;  // a binary PPM of the first cell's top left corner
     std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
 };
@@ -26,6 +28,8 @@ bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *op
         const bool more = i + 1 < arguments.size();
         if (name == L"--cell") {
             options->cell = true;
+        } else if (name == L"--resources") {
+            options->resources = true;
         } else if (name == L"--cell-picture" && more) {
             options->cellPicture = WindowsPath(arguments[++i]);
         } else if (name == L"--count" && more) {
@@ -141,6 +145,25 @@ bool CheckProbeCell(HWND list)
     return CheckCellPixels(list, expected);
 }
 
+// What the installer holds once its welcome page shows, for the benchmark: peak memory and
+// GDI objects. Wine's GetGuiResources may answer 0 (not implemented); the benchmark then
+// counts the objects from Wine's own trace, for which it needs the process id.
+void PrintResources(const Process &process)
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (K32GetProcessMemoryInfo(process.Handle(), &counters, sizeof counters))
+        Print(L"peak working set: " + std::to_wstring(counters.PeakWorkingSetSize >> 10) +
+              L" KB, peak pagefile: " + std::to_wstring(counters.PeakPagefileUsage >> 10) + L" KB");
+    else
+        Print(L"peak working set: unknown (error " + std::to_wstring(GetLastError()) + L")");
+    Print(L"GDI objects (GetGuiResources): " +
+          std::to_wstring(GetGuiResources(process.Handle(), GR_GDIOBJECTS)));
+    wchar_t id[16];
+    swprintf(id, 16, L"%04lx", process.Id());
+    Print(L"installer process id: " + std::wstring(id));
+}
+
 // The four ways a user closes the about box.
 enum CloseWay { CLOSE_OK, CLOSE_ESCAPE, CLOSE_ENTER, CLOSE_BOX };
 
@@ -213,7 +236,7 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     WelcomeOptions options;
     if (!ParseWelcome(arguments, &options)) {
         Fail(L"usage: welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell] "
-             L"[--cell-picture FILE.ppm] "
+             L"[--cell-picture FILE.ppm] [--resources] "
              L"[--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
         return 2;
     }
@@ -242,6 +265,11 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
         ok &= CheckProbeCell(list);
     if (!options.cellPicture.empty())
         ok &= CheckCellPicture(list, options.cellPicture);
+    if (options.resources) {
+        // The first cells drawn, as a person would see them.
+        Sleep(500);
+        PrintResources(process);
+    }
     if (!options.shots.empty()) {
         CreateDirectoryW(options.shots.c_str(), nullptr);
         Sleep(200);
