@@ -41,16 +41,10 @@ struct Step {
     bool live;
 };
 
-// A frame's image is read once, however many steps show it.
-struct Frame {
-    ByteSpan data;
-    ImageMemo memo;
-};
-
 struct Animation {
     Step *steps;         // null until the first "anih"
     unsigned int stepCount;
-    Frame *frames;
+    ByteSpan *frames;
     unsigned int frameRoom;
     unsigned int framesRead;
 };
@@ -96,7 +90,7 @@ static bool ReadAnimationHeader(Animation *animation, const ByteSpan *data, unsi
     animation->steps = (Step *)AllocateZeroed(stepCount, sizeof(Step));
     if (!animation->steps)
         return false;
-    animation->frames = (Frame *)AllocateZeroed(frameCount, sizeof(Frame));
+    animation->frames = (ByteSpan *)AllocateZeroed(frameCount, sizeof(ByteSpan));
     if (!animation->frames)
         return false;
     animation->stepCount = stepCount;
@@ -119,7 +113,7 @@ static void ReadSequence(Animation *animation, const ByteSpan *data)
 static void AddFrame(Animation *animation, const ByteSpan *data)
 {
     if (animation->framesRead < animation->frameRoom)
-        animation->frames[animation->framesRead++].data = *data;
+        animation->frames[animation->framesRead++] = *data;
 }
 
 // Walks the sub-chunks of a "fram" or "INFO" list from *offset (just past the list type),
@@ -188,15 +182,16 @@ void DecodeAnimatedCursor(CursorEntry *entry)
             Settle(step, animation.framesRead);
             if (!step->frame)
                 continue;
-            Frame *frame = &animation.frames[step->frame - 1];
+            const ByteSpan *frame = &animation.frames[step->frame - 1];
             ReadOffset at = 18;
             unsigned int imageOffset;
-            if (ReadUint32(&frame->data, &at, &imageOffset))
-                AppendImageAt(entry, &frame->data, imageOffset, &frame->memo);
+            if (ReadUint32(frame, &at, &imageOffset))
+                AppendImageAt(entry, frame, imageOffset);
             else
                 NoteNoImage(entry, NO_IMAGE_OUTSIDE_FILE);
         }
     }
     free(animation.steps);
     free(animation.frames);
+    SettlePreviewImages(entry);
 }

@@ -43,75 +43,96 @@ void *AllocateZeroed(unsigned int count, unsigned int size)
 
 // The block is drawn straight from the buffer it lies in: the file or the frame outlives
 // the entry's images, so a copy would only cost memory.
-static int ReadImage(const ByteSpan *buffer, ReadOffset offset, PreviewImage *image)
-{
-    const unsigned char *block = TakeBytes(buffer, &offset, 0);
-    const unsigned int left = BytesLeft(buffer, offset);
-    if (!block)
-        return NO_IMAGE_OUTSIDE_FILE;
-    if (IsPngBlock(block, left)) {
-        PngHeader png;
-        int outcome = ReadPngHeader(block, left, &png);
-        if (outcome == NO_IMAGE_NONE)
-            outcome = ReadPngRows(block, &png, 0, 0);
-        if (outcome != NO_IMAGE_NONE)
-            return outcome;
-        image->width = (int)png.width;
-        image->height = (int)png.height;
-        image->bitCount = 32;
-        image->blockLength = png.length;
-    } else {
-        ImageLayout layout;
-        unsigned int headerSize;
-        ReadOffset at = offset;
-        if (!ReadUint32(buffer, &at, &headerSize) || headerSize != 40)
-            return left < 4 ? NO_IMAGE_OUTSIDE_FILE : NO_IMAGE_UNKNOWN_KIND;
-        if (left < 40)
-            return NO_IMAGE_OUTSIDE_FILE;
-        if (!MeasureImageBlock(block, 0xFFFFFFFFu, &layout))
-            return NO_IMAGE_BAD_BITMAP;
-        if (layout.blockSize > left)
-            return NO_IMAGE_OUTSIDE_FILE;
-        image->width = layout.width;
-        image->height = layout.height;
-        image->bitCount = layout.bitCount;
-        image->blockLength = layout.blockSize;
-    }
-    image->block = block;
-    return NO_IMAGE_NONE;
-}
-
 bool ReadCursorImage(const ByteSpan *buffer, ReadOffset *offset, PreviewImage *image, int *why)
 {
-    PreviewImage read = *image;
-    const int outcome = ReadImage(buffer, *offset, &read);
+    ReadOffset at = *offset;
+    const unsigned char *block = TakeBytes(buffer, &at, 0);
+    const unsigned int left = BytesLeft(buffer, at);
+    const bool png = IsPngBlock(block, left);
+    ImageLayout layout;
+    PngHeader header;
+    unsigned int headerSize = 0;
+    int outcome = NO_IMAGE_NONE;
+    if (png) {
+        outcome = ReadPngHeader(block, left, &header);
+        layout.width = (int)header.width;
+        layout.height = (int)header.height;
+        layout.bitCount = 32;
+        layout.blockSize = header.length;
+    } else if (!ReadUint32(buffer, &at, &headerSize) || left < 40) {
+        outcome = headerSize == 40 || left < 4 ? NO_IMAGE_OUTSIDE_FILE : NO_IMAGE_UNKNOWN_KIND;
+    } else if (headerSize != 40) {
+        outcome = NO_IMAGE_UNKNOWN_KIND;
+    } else if (!MeasureImageBlock(block, 0xFFFFFFFFu, &layout)) {
+        outcome = NO_IMAGE_BAD_BITMAP;
+    } else if (layout.blockSize > left) {
+        outcome = NO_IMAGE_OUTSIDE_FILE;
+    }
     if (why)
         *why = outcome;
     if (outcome != NO_IMAGE_NONE)
         return false;
-    *image = read;
-    *offset += read.blockLength;
+    image->width = layout.width;
+    image->height = layout.height;
+    image->bitCount = layout.bitCount;
+    image->block = block;
+    image->blockLength = layout.blockSize;
+    image->unchecked = png;
+    *offset += layout.blockSize;
     return true;
 }
 
-void AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset, ImageMemo *memo)
+void AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset)
 {
-    const unsigned char *at = offset < buffer->length ? buffer->bytes + offset : 0;
-    if (!at || at != memo->at) {
-        memo->at = at;
-        memo->read = ReadCursorImage(buffer, &offset, &memo->image, &memo->why);
-    }
-    if (!memo->read) {
-        NoteNoImage(entry, memo->why);
-        return;
-    }
     PreviewImage *image = (PreviewImage *)malloc(sizeof(PreviewImage));
-    if (!image) {
-        NoteNoImage(entry, NO_IMAGE_NO_MEMORY);
+    int why = NO_IMAGE_NO_MEMORY;
+    if (image && ReadCursorImage(buffer, &offset, image, &why)) {
+        AppendPreviewImage(entry, image);
         return;
     }
-    *image = memo->image;
-    AppendPreviewImage(entry, image);
+    NoteNoImage(entry, why);
+    free(image);
+}
+
+static int CheckImageData(PreviewImage *image)
+{
+    PngHeader png;
+    int outcome = NO_IMAGE_NONE;
+    if (image->unchecked) {
+        outcome = ReadPngHeader(image->block, image->blockLength, &png);
+        if (outcome == NO_IMAGE_NONE)
+            outcome = ReadPngRows(image->block, &png, 0, 0);
+        image->unchecked = outcome != NO_IMAGE_NONE;
+    }
+    return outcome;
+}
+
+// When the picked image is damaged, every image is checked (each block once, where a
+// directory or an animation names it again and again) and the damaged ones are left out.
+void SettlePreviewImages(CursorEntry *entry)
+{
+    PreviewImage *picked = (PreviewImage *)PickPreviewImage(entry->images, PREVIEW_SIZE_CLASS,
+                                                            PREVIEW_COLOUR_CLASS);
+    if (!picked || CheckImageData(picked) == NO_IMAGE_NONE)
+        return;
+    PreviewImage **link = &entry->images;
+    entry->lastImage = 0;
+    const unsigned char *lastBlock = 0;
+    int why = NO_IMAGE_NONE;
+    while (PreviewImage *image = *link) {
+        if (image->unchecked && image->block != lastBlock) {
+            lastBlock = image->block;
+            why = CheckImageData(image);
+        }
+        if (image->unchecked) {
+            NoteNoImage(entry, why);
+            *link = image->next;
+            free(image);
+        } else {
+            entry->lastImage = image;
+            link = &image->next;
+        }
+    }
 }
 
 void DecodeStaticCursor(CursorEntry *entry)
@@ -125,7 +146,7 @@ void DecodeStaticCursor(CursorEntry *entry)
     }
     if (count == 0)
         NoteNoImage(entry, NO_IMAGE_EMPTY);
-    ImageMemo memo = {0, false, 0, {0, 0, 0, 0, 0, 0}};
+
     // The directory ends at the first entry that does not lie wholly inside the file; an
     // image that does not is left out, and the others are still read.
     for (unsigned int i = 0; i < count; i++) {
@@ -136,8 +157,9 @@ void DecodeStaticCursor(CursorEntry *entry)
             NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
             break;
         }
-        AppendImageAt(entry, &file, imageOffset, &memo);
+        AppendImageAt(entry, &file, imageOffset);
     }
+    SettlePreviewImages(entry);
 }
 
 int ExplainNoImage(const unsigned char *bytes, unsigned int size)

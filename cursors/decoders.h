@@ -4,19 +4,14 @@
 
 #include "cursors/preview.h"
 
-// The last image read, so that a directory or an animation naming the same image again and
-// again reads (and for a PNG inflates) it once.
-struct ImageMemo {
-    const unsigned char *at;    // null before the first read
-    bool read;
-    int why;
-    PreviewImage image;
-};
-
 // Reads the image at offset in buffer into a new record at the tail of entry's list. An
 // image that cannot be read, or a record that cannot be allocated, only loses that image; its
 // reason is noted in the entry.
-void AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset, ImageMemo *memo);
+void AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset);
+
+// Checks the PNG data of the image the welcome page would pick, once a decoder has read all
+// of an entry's images (see ReadCursorImage).
+void SettlePreviewImages(CursorEntry *entry);
 
 // Notes why an image or the whole cursor yields nothing, keeping the weightiest reason.
 void NoteNoImage(CursorEntry *entry, int why);

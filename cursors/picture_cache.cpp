@@ -9,33 +9,29 @@ struct CachedPicture {
     int width;
     int height;
     DisplayBitmap bitmap;       // may be null: the platform could not make it
-    unsigned int lastUse;
 };
 
+// Places are reused in the order they were filled: with more places than cells in view, a
+// picture is only released once it has long left the view.
 static CachedPicture Pictures[PICTURE_CACHE_SIZE];
-static unsigned int UseCount;
+static unsigned int NextPlace;
 
 DisplayBitmap CachedDisplayBitmap(const PreviewImage *image, int width, int height)
 {
     if (!image)
         return 0;
-    CachedPicture *place = &Pictures[0];
     for (int i = 0; i < PICTURE_CACHE_SIZE; i++) {
-        CachedPicture *picture = &Pictures[i];
-        if (picture->image == image && picture->width == width && picture->height == height) {
-            picture->lastUse = ++UseCount;
+        const CachedPicture *picture = &Pictures[i];
+        if (picture->image == image && picture->width == width && picture->height == height)
             return picture->bitmap;
-        }
-        // A free place, else the least recently drawn.
-        if (place->image && (!picture->image || picture->lastUse < place->lastUse))
-            place = picture;
     }
+    CachedPicture *place = &Pictures[NextPlace];
+    NextPlace = (NextPlace + 1) % PICTURE_CACHE_SIZE;
     ReleaseDisplayBitmap(place->bitmap);
     place->image = image;
     place->width = width;
     place->height = height;
     place->bitmap = MakeDisplayBitmap(image->block, image->blockLength, width, height);
-    place->lastUse = ++UseCount;
     return place->bitmap;
 }
 

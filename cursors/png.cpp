@@ -45,16 +45,11 @@ static bool NextPngChunk(const unsigned char *block, unsigned int length, unsign
     return true;
 }
 
-// Which sample depths each colour type may have, as a bit set of depths 1, 2, 4, 8 and 16.
-static int DepthsAllowed(unsigned int colourType)
-{
-    switch (colourType) {
-    case 0: return 1 | 2 | 4 | 8 | 16;
-    case 3: return 1 | 2 | 4 | 8;
-    case 2: case 4: case 6: return 8 | 16;
-    }
-    return 0;
-}
+// By colour type: the sample depths it may have (depths are powers of two, so each depth is
+// its own bit), and its channels.
+static const unsigned char DepthsAllowed[7] = {1 | 2 | 4 | 8 | 16, 0, 8 | 16, 1 | 2 | 4 | 8, 8 | 16,
+                                               0, 8 | 16};
+static const unsigned char Channels[7] = {1, 0, 3, 1, 2, 0, 4};
 
 static int ReadImageHeader(const PngChunk *chunk, PngHeader *header)
 {
@@ -66,12 +61,12 @@ static int ReadImageHeader(const PngChunk *chunk, PngHeader *header)
     header->depth = data[8];
     header->colourType = data[9];
     if (header->width - 1 >= 0x7FFFFFFFu || header->height - 1 >= 0x7FFFFFFFu ||
-        header->depth > 16 || !(DepthsAllowed(header->colourType) & (int)header->depth) ||
-        data[10] != 0 || data[11] != 0 || data[12] > 1)
+        header->depth > 16 || header->colourType > 6 ||
+        !(DepthsAllowed[header->colourType] & header->depth) || data[10] != 0 || data[11] != 0 ||
+        data[12] > 1)
         return NO_IMAGE_PNG_DAMAGED;
     if (header->depth == 16 || data[12] == 1)
         return NO_IMAGE_PNG_UNSUPPORTED;
-    static const unsigned char Channels[7] = {1, 0, 3, 1, 2, 0, 4};
     const unsigned int bits = header->depth * Channels[header->colourType];
     unsigned int rowBits, surface;
     // Beyond what 32 bits can count, no surface could hold the picture.

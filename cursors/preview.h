@@ -15,6 +15,7 @@ struct PreviewImage {
     unsigned int bitCount;  // 32 for a PNG image, whatever its own format
     const unsigned char *block;  // a bitmap block or a PNG stream, inside the entry's file bytes
     unsigned int blockLength;    // the block's own length, checked to lie inside the file
+    bool unchecked;              // a PNG stream whose data has not been inflated yet
     PreviewImage *next;
 };
 
@@ -44,9 +45,12 @@ void DecodeAnimatedCursor(CursorEntry *entry);
 void AppendPreviewImage(CursorEntry *entry, PreviewImage *image);
 
 // Reads the image that starts at *offset, a bitmap block or a PNG stream, and fills image,
-// leaving *offset past it. A PNG stream's data is inflated once here to check it. False, with
-// image and *offset untouched and *why (when not null) set, when the image is not one the
-// preview can show or does not lie wholly inside buffer.
+// leaving *offset past it. Of a PNG stream only the chunks are read: inflating its data is
+// costly, and only the image the welcome page picks needs it (the decoders then check that
+// one, and leave out every damaged image when it is damaged, so that an entry is listed, and
+// shows the nearest image, exactly as if every image had been checked). False, with image
+// and *offset untouched and *why (when not null) set, when the image is not one the preview
+// can show or does not lie wholly inside buffer.
 bool ReadCursorImage(const ByteSpan *buffer, ReadOffset *offset, PreviewImage *image,
                      int *why = 0);
 
@@ -89,8 +93,8 @@ DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length,
 void ReleaseDisplayBitmap(DisplayBitmap bitmap);
 
 // Display bitmaps for the pictures a page draws, made on first use at the drawn size and
-// kept for the few cells in view: the least recently drawn is released when a new one
-// needs its place. Null when the bitmap cannot be made.
+// kept for the few cells in view: PICTURE_CACHE_SIZE of them, the earliest made released when
+// a new one needs its place. Null when the bitmap cannot be made.
 DisplayBitmap CachedDisplayBitmap(const PreviewImage *image, int width, int height);
 enum { PICTURE_CACHE_SIZE = 16 };
 // Releases every bitmap the cache holds (when the page closes).

@@ -25,12 +25,14 @@ inline void FuzzDecoder(void (*decode)(CursorEntry *), const unsigned char *data
             image->blockLength > size ||
             image->block + image->blockLength > entry.fileBytes + size)
             __builtin_trap();
-        // Every image that decodes makes its pixels, at its own size and at the welcome page's
-        // (smaller pictures shown as they are, larger ones reduced); the fourth byte of the
-        // last pixel is always 255: the whole surface was written. Only the first images, as
-        // each costs its full decoding.
-        if (image != entry.images && image != entry.lastImage)
+        // The image the welcome page picks makes its pixels, at its own size and at the
+        // drawn size (smaller pictures shown as they are, larger ones reduced); the fourth
+        // byte of the last pixel is always 255: the whole surface was written. The others
+        // may be PNG images whose data was never checked.
+        if (image != PickPreviewImage(entry.images, PREVIEW_SIZE_CLASS, PREVIEW_COLOUR_CLASS))
             continue;
+        if (image->unchecked)
+            __builtin_trap();
         PicturePlacement place;
         if (!PlacePreviewPicture(image->width, image->height, PREVIEW_PICTURE_SIZE, &place))
             __builtin_trap();

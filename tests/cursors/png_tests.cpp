@@ -444,3 +444,42 @@ TEST_CASE("a directory naming one image many times reads it once and lists it ea
     CHECK(entry.lastImage->block == file.data() + 6 + 16 * 65535);
     ReleasePreviewImages(entry.images);
 }
+
+TEST_CASE("the picked image's data is checked: a damaged one gives way to the nearest sound one")
+{
+    auto square = [](uint32_t size, bool damaged) {
+        Png png;
+        png.width = png.height = size;
+        png.rows.clear();
+        for (uint32_t y = 0; y < size; y++) {
+            png.rows.push_back(damaged && y == size - 1 ? 7 : 0);  // filter type 7: damaged
+            png.rows.insert(png.rows.end(), 4 * size, static_cast<unsigned char>(y));
+        }
+        return png.Stream();
+    };
+    struct Case {
+        const char *name;
+        Bytes file;
+        std::vector<int> widths;
+    } cases[] = {
+        {"the 48 is damaged: left out, the 32 shown", CurFile({square(16, false), square(48, true),
+                                                                square(32, false)}),
+         {16, 32}},
+        {"every damaged image goes once one is met", CurFile({square(16, true), square(48, true),
+                                                               square(32, false)}),
+         {32}},
+        // Unpicked images are not inflated: their data counts only if they are ever picked.
+        {"the 48 is sound: the damaged 16 stays unchecked",
+         CurFile({square(16, true), square(48, false)}),
+         {16, 48}},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.name);
+        CHECK(Decode(c.file).widths() == c.widths);
+        CHECK(ExplainNoImage(c.file.data(), static_cast<unsigned>(c.file.size())) == NO_IMAGE_NONE);
+    }
+    const Bytes damaged = CurFile({square(48, true), square(32, true)});
+    CHECK(Decode(damaged).widths().empty());
+    CHECK(ExplainNoImage(damaged.data(), static_cast<unsigned>(damaged.size())) ==
+          NO_IMAGE_PNG_DAMAGED);
+}
