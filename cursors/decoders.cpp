@@ -120,9 +120,12 @@ void SettlePreviewImages(CursorEntry *entry)
     const unsigned char *lastBlock = 0;
     int why = NO_IMAGE_NONE;
     while (PreviewImage *image = *link) {
-        if (image->unchecked && image->block != lastBlock) {
-            lastBlock = image->block;
-            why = CheckImageData(image);
+        if (image->unchecked) {
+            if (image->block != lastBlock) {
+                lastBlock = image->block;
+                why = CheckImageData(image);
+            }
+            image->unchecked = why != NO_IMAGE_NONE;
         }
         if (image->unchecked) {
             NoteNoImage(entry, why);

@@ -445,6 +445,25 @@ TEST_CASE("a directory naming one image many times reads it once and lists it ea
     ReleasePreviewImages(entry.images);
 }
 
+// A cursor file naming first, then second times times (all at one offset).
+static Bytes NamedAgain(const Bytes &first, const Bytes &second, int times)
+{
+    Bytes out = {0, 0, 2, 0};
+    Put16(out, static_cast<unsigned>(1 + times));
+    const uint32_t at = static_cast<uint32_t>(6 + 16 * (1 + times));
+    auto entry = [&](const Bytes &block, uint32_t offset) {
+        out.insert(out.end(), {0, 0, 0, 0, 1, 0, 1, 0});
+        Put32(out, static_cast<uint32_t>(block.size()));
+        Put32(out, offset);
+    };
+    entry(first, at);
+    for (int i = 0; i < times; i++)
+        entry(second, at + static_cast<uint32_t>(first.size()));
+    out.insert(out.end(), first.begin(), first.end());
+    out.insert(out.end(), second.begin(), second.end());
+    return out;
+}
+
 TEST_CASE("the picked image's data is checked: a damaged one gives way to the nearest sound one")
 {
     auto square = [](uint32_t size, bool damaged) {
@@ -465,6 +484,9 @@ TEST_CASE("the picked image's data is checked: a damaged one gives way to the ne
         {"the 48 is damaged: left out, the 32 shown", CurFile({square(16, false), square(48, true),
                                                                 square(32, false)}),
          {16, 32}},
+        {"a sound image named again and again stays each time",
+         NamedAgain(square(48, true), square(32, false), 3),
+         {32, 32, 32}},
         {"every damaged image goes once one is met", CurFile({square(16, true), square(48, true),
                                                                square(32, false)}),
          {32}},
