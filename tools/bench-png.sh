@@ -99,8 +99,9 @@ for stub in "${stubs[@]}"; do
       peak=$(sed -n 's/^peak working set: \([0-9]*\) KB.*/\1/p' "$log" | head -n 1)
       gui=$(sed -n 's/^GDI objects (GetGuiResources): \([0-9]*\).*/\1/p' "$log" | head -n 1)
       pid=$(sed -n 's/^installer process id: \([0-9a-f]*\).*/\1/p' "$log" | tr -d '\r' | head -n 1)
-      objects=$(grep -a "^$pid:[0-9a-f]*:trace:gdi:alloc_gdi_handle allocated" "$log" 2>/dev/null \
-        | sed 's|.* \([0-9]*\)/[0-9]*.*|\1|' | sort -n | tail -n 1)
+      # Without a welcome page there is no process id: the most any process of the run held.
+      objects=$(grep -a "^${pid:-[0-9a-f]*}:[0-9a-f]*:trace:gdi:alloc_gdi_handle allocated" "$log" \
+        | sed 's|.* \([0-9]*\)/[0-9]*.*|\1|' | sort -n | tail -n 1 || true)
       printf '%-6s %-8s %4s %10s %12s %12s %8s\n' "${stub%%:*}" "$name" "$r" "${ms:-none}" \
         "${peak:-?}" "${objects:-?}" "${gui:-?}"
     done
