@@ -33,11 +33,11 @@ std::string NoImageReasonText(const Bytes &file) {
     switch (ExplainNoImage(file.data(), static_cast<unsigned>(file.size()))) {
     case NO_IMAGE_NONE: return "";
     case NO_IMAGE_NOT_A_CURSOR: return "its structure is not one the installer reads";
-    case NO_IMAGE_EMPTY: return "it names no image (an empty directory, or no animation step "
-                                "that shows a frame)";
+    case NO_IMAGE_EMPTY: return "it names no image, as its directory is empty or no animation "
+                                "step shows a frame";
     case NO_IMAGE_OUTSIDE_FILE: return "its images run past the end of the file or frame";
-    case NO_IMAGE_UNKNOWN_KIND: return "it holds no image of a kind the installer reads: a "
-                                       "40-byte bitmap header or a PNG stream";
+    case NO_IMAGE_UNKNOWN_KIND: return "it holds no image of a kind the installer reads, neither "
+                                       "a 40-byte bitmap header nor a PNG stream";
     case NO_IMAGE_BAD_BITMAP: return "its bitmap headers give a zero, negative or too large size";
     case NO_IMAGE_PNG_UNSUPPORTED: return "its PNG images have 16-bit samples or are interlaced, "
                                           "which the installer does not show";
@@ -130,7 +130,7 @@ void CheckWebsite(const std::string &stored, const AuthorText &source,
 
 std::string LeftOutReason(const Bytes &file) {
     const std::string why = NoImageReasonText(file);
-    return why.empty() ? why : "the installer can decode no image from this file (" + why + ")";
+    return why.empty() ? why : "the installer can decode no image from this file: " + why;
 }
 
 PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std::string> &warnings,
