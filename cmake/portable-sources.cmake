@@ -10,6 +10,8 @@ set(FERNHOLD_PORTABLE_SOURCES
   cursors/decoders.cpp
   cursors/animated.cpp
   cursors/composite.cpp
+  cursors/png.cpp
+  cursors/picture_cache.cpp
   install/copy_plan.cpp
   cursors/pick.cpp
   pages/web_address.cpp

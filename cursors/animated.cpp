@@ -172,7 +172,9 @@ void DecodeAnimatedCursor(CursorEntry *entry)
 {
     const ByteSpan file = {entry->fileBytes, entry->fileBytes ? entry->fileSize : 0};
     Animation animation = {0, 0, 0, 0, 0};
-    if (WalkChunks(&animation, &file)) {
+    if (!WalkChunks(&animation, &file)) {
+        NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
+    } else {
         // Steps that resolve to no frame are passed over: the others still show.
         for (unsigned int n = 0; n < animation.stepCount; n++) {
             Step *step = &animation.steps[n];
@@ -184,8 +186,11 @@ void DecodeAnimatedCursor(CursorEntry *entry)
             unsigned int imageOffset;
             if (ReadUint32(frame, &at, &imageOffset))
                 AppendImageAt(entry, frame, imageOffset);
+            else
+                NoteNoImage(entry, NO_IMAGE_OUTSIDE_FILE);
         }
     }
     free(animation.steps);
     free(animation.frames);
+    SettlePreviewImages(entry);
 }

@@ -183,12 +183,9 @@ static EntryOutcome ReadEntry(const ByteSpan *list, ReadOffset *offset, unsigned
         return ENTRY_LIST_ENDS;
     memcpy(entry->name, name, usedLength);
     MakeSafeFileName(entry->name, sizeof entry->name, codePage);
-    entry->fileBytes = (unsigned char *)malloc(fileSize);
-    if (!entry->fileBytes) {
-        free(entry);
-        return ENTRY_LIST_ENDS;
-    }
-    memcpy(entry->fileBytes, file, fileSize);
+    // The block is held until shutdown, so the entry reads its file where it lies: a copy
+    // would double the memory a library of large cursors takes.
+    entry->fileBytes = (unsigned char *)file;
     entry->fileSize = fileSize;
     entry->animated = memcmp(file, "RIFF", 4) == 0;
     *result = entry;
@@ -244,7 +241,6 @@ void ReleaseCursorEntry(CursorEntry *entry)
     if (!entry)
         return;
     ReleasePreviewImages(entry->images);
-    free(entry->fileBytes);
     free(entry);
 }
 

@@ -26,6 +26,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Why the installer's own decoder finds no image in a file, said for the author; empty when
+// it finds one. Such a file is left out of the installer, which the author would otherwise
+// only find out there.
+std::string NoImageReasonText(const Bytes &file) {
+    switch (ExplainNoImage(file.data(), static_cast<unsigned>(file.size()))) {
+    case NO_IMAGE_NONE: return "";
+    case NO_IMAGE_NOT_A_CURSOR: return "its structure is not one the installer reads";
+    case NO_IMAGE_EMPTY: return "it names no image, as its directory is empty or no animation "
+                                "step shows a frame";
+    case NO_IMAGE_OUTSIDE_FILE: return "its images run past the end of the file or frame";
+    case NO_IMAGE_UNKNOWN_KIND: return "it holds no image of a kind the installer reads, neither "
+                                       "a 40-byte bitmap header nor a PNG stream";
+    case NO_IMAGE_BAD_BITMAP: return "its bitmap headers give a zero, negative or too large size";
+    case NO_IMAGE_PNG_UNSUPPORTED: return "its PNG images have 16-bit samples or are interlaced, "
+                                          "which the installer does not show";
+    case NO_IMAGE_PNG_DAMAGED: return "its PNG images are damaged";
+    default: return "memory ran out while reading it";
+    }
+}
+
 std::string Megabytes(unsigned long long bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
@@ -109,8 +129,8 @@ void CheckWebsite(const std::string &stored, const AuthorText &source,
 } // namespace
 
 std::string LeftOutReason(const Bytes &file) {
-    return YieldsPreviewImage(file) ? std::string()
-                                    : "the installer can decode no image from this file";
+    const std::string why = NoImageReasonText(file);
+    return why.empty() ? why : "the installer can decode no image from this file: " + why;
 }
 
 PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std::string> &warnings,

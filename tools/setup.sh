@@ -9,7 +9,7 @@ deps="$root/.deps"
 packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386
-  xvfb x11-utils imagemagick
+  xvfb x11-utils imagemagick jq
   cmake ninja-build g++ clang libclang-rt-14-dev
   doctest-dev zlib1g-dev libpng-dev nlohmann-json3-dev fonts-wine fonts-wqy-microhei
   libfreetype-dev libfontconfig-dev fonts-dejavu-core

@@ -17,7 +17,6 @@ int Picked(const std::vector<Shape> &shapes)
     std::vector<PreviewImage> images(shapes.size());
     for (std::size_t i = 0; i < shapes.size(); i++) {
         std::tie(images[i].width, images[i].height, images[i].bitCount) = shapes[i];
-        images[i].bitmap = nullptr;
         images[i].next = i + 1 < shapes.size() ? &images[i + 1] : nullptr;
     }
     const PreviewImage *picked = PickPreviewImage(images.empty() ? nullptr : images.data(),
@@ -54,7 +53,8 @@ TEST_CASE("the preview shows the image nearest 48 x 48 true colour, the earliest
 
 TEST_CASE("size and colour classes choose the target; a class outside its table picks none")
 {
-    PreviewImage small = {16, 16, 1, nullptr, nullptr}, large = {48, 48, 24, nullptr, nullptr};
+    PreviewImage small = {16, 16, 1, nullptr, 0, false, nullptr},
+                 large = {48, 48, 24, nullptr, 0, false, nullptr};
     small.next = &large;
     CHECK(PickPreviewImage(&small, 0, 0) == &small);
     CHECK(PickPreviewImage(&small, 2, 3) == &large);
@@ -67,8 +67,9 @@ TEST_CASE("size and colour classes choose the target; a class outside its table 
 
 TEST_CASE("a scaled display's picture box aims at the image made for it")
 {
-    PreviewImage small = {32, 32, 32, nullptr, nullptr}, medium = {48, 48, 32, nullptr, nullptr},
-                 large = {96, 96, 32, nullptr, nullptr};
+    PreviewImage small = {32, 32, 32, nullptr, 0, false, nullptr},
+                 medium = {48, 48, 32, nullptr, 0, false, nullptr},
+                 large = {96, 96, 32, nullptr, 0, false, nullptr};
     small.next = &medium;
     medium.next = &large;
     CHECK(PickPreviewImageNear(&small, 48, 3) == &medium);

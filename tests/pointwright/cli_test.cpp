@@ -316,7 +316,9 @@ TEST_CASE("a cursor the installer would leave out is not stored, and inspect nam
     WriteFile(folder / "v5.cur", cursor);
     WriteFile(folder / "good.cur", TinyCursor());
     const std::string warning =
-        "pointwright: warning: v5.cur: the installer can decode no image from this file and ";
+        "pointwright: warning: v5.cur: the installer can decode no image from this file: it "
+        "holds no image of a kind the installer reads, neither a 40-byte bitmap header nor a "
+        "PNG stream and ";
 
     Run run = RunPointwright(folder, {"build", "--title", "T", "v5.cur", "good.cur", "-o",
                                       "out.exe", "--stub", "stub.exe"});
@@ -337,7 +339,9 @@ TEST_CASE("a cursor the installer would leave out is not stored, and inspect nam
     CHECK(inspect.out.find("entries: 1\n    static           86 bytes  good\n"
                            "not listed: 1 stored entry the installer leaves out:\n"
                            "    static           86 bytes  v5  (the installer can decode no "
-                           "image from this file)\n") != std::string::npos);
+                           "image from this file: it holds no image of a kind the installer "
+                           "reads, neither a 40-byte bitmap header nor a PNG stream)\n") !=
+          std::string::npos);
 
     // Nothing left to install is no installer.
     Run none = RunPointwright(

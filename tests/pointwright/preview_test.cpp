@@ -128,7 +128,8 @@ TEST_CASE("preview draws each cursor the installer lists as its welcome page dra
     Run run = RunPointwright(folder, {"preview", "lib.txt", "-o", "sheet.png", "--rows", "2"});
     REQUIRE(run.status == 0);
     CHECK(run.err == "pointwright: warning: Broken.cur: the installer can decode no image from "
-                     "this file and will leave it out\n");
+                     "this file: it holds no image of a kind the installer reads, neither a "
+                     "40-byte bitmap header nor a PNG stream and will leave it out\n");
 
     // Four cells in columns of two: Pattern above Tall, then Halves above the long name.
     Picture sheet = ReadPng(folder / "sheet.png");

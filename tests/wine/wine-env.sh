@@ -29,7 +29,8 @@
 #                                      reads it only at start
 #   wine-env.sh BUILD status           say what is running
 #
-# WINE_ENV_TIMEOUT bounds each `run` (seconds, default 120).
+# WINE_ENV_TIMEOUT bounds each `run` (seconds, default 120); WINE_ENV_DEBUG sets WINEDEBUG
+# (default -all: no traces).
 set -uo pipefail
 
 die() { echo "wine-env: $*" >&2; exit 2; }
@@ -52,7 +53,7 @@ server_file="$state/wineserver.started"
 sandbox_home="$state/home"
 
 wine_environment() {
-  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=${WINE_ENV_DEBUG:--all}
   # No mono or gecko install prompts, and no desktop menu entries.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export HOME="$sandbox_home"

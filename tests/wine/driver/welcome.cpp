@@ -2,6 +2,9 @@
 
 #include "pages.h"
 
+#include <cstdio>
+#include <psapi.h>
+
 namespace driver {
 
 namespace {
@@ -16,6 +19,8 @@ struct WelcomeOptions {
     std::wstring installer, count, size, shots;
     int items = -1;
     ProbeImage probe;
+    bool resources = false;
+    std::wstring cellPicture;  // a binary PPM of the first cell's top left corner
     std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
 };
 
@@ -33,6 +38,10 @@ bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *op
             options->probe = {_wtoi(arguments[i + 1].c_str()), _wtoi(arguments[i + 2].c_str()),
                               _wtoi(arguments[i + 3].c_str()), _wtoi(arguments[i + 4].c_str())};
             i += 4;
+        } else if (name == L"--resources") {
+            options->resources = true;
+        } else if (name == L"--cell-picture" && more) {
+            options->cellPicture = WindowsPath(arguments[++i]);
         } else if (name == L"--count" && more) {
             options->count = arguments[++i];
         } else if (name == L"--size" && more) {
@@ -65,34 +74,15 @@ std::wstring Colour(COLORREF c)
            std::to_wstring(GetBValue(c));
 }
 
-// The first cell shows the probe image unscaled where it should be, with the window colour
-// round it and the grey separator at the cell's right edge (2 pixels at 96 DPI from its top
-// and bottom, scaled as the cell is).
-bool CheckProbeCell(HWND list, const ProbeImage &probe)
+struct Expected {
+    int x, y;
+    COLORREF colour;
+};
+
+// Compares pixels of the list (client coordinates) on the screen, giving the page a moment to
+// paint.
+bool CheckCellPixels(HWND list, const std::vector<Expected> &expected)
 {
-    struct Expected {
-        int x, y;
-        COLORREF colour;
-    };
-    RECT cell = {};
-    SendMessageTimeoutW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell), SMTO_ABORTIFHUNG, 5000,
-                        nullptr);
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    const int step = probe.size >= 128 ? 1 : 128 / probe.size, margin = MulDiv(2, dpi, 96);
-    const int left = probe.left, top = probe.top, right = left + probe.size, bottom = top + probe.size;
-    std::vector<Expected> expected;
-    for (int y = 0; y < probe.size; ++y)
-        for (int x = 0; x < probe.size; ++x)
-            expected.push_back({left + x, top + y, RGB(probe.red, step * y + 2, step * x + 1)});
-    const COLORREF window = GetSysColor(COLOR_WINDOW);
-    for (int y = top; y < bottom; ++y)
-        expected.push_back({left - 1, y, window}), expected.push_back({right, y, window});
-    for (int x = left; x < right; ++x)
-        expected.push_back({x, top - 1, window}), expected.push_back({x, bottom, window});
-    for (int y = cell.top + margin; y < cell.bottom - margin; ++y)
-        expected.push_back({cell.right - 1, y, RGB(192, 192, 192)});
     for (int attempt = 0;; ++attempt) {
         const Expected *wrong = nullptr;
         COLORREF seen = 0;
@@ -116,6 +106,81 @@ bool CheckProbeCell(HWND list, const ProbeImage &probe)
         }
         Sleep(100);
     }
+}
+
+// The first cell's picture box as a binary PPM ("P6", width, height, 255, then red, green and
+// blue a pixel), e.g. cut from the authoring tool's preview of the same installer.
+bool CheckCellPicture(HWND list, const std::wstring &file)
+{
+    FILE *in = _wfopen(file.c_str(), L"rb");
+    int width = 0, height = 0, maximum = 0;
+    if (!in || fscanf(in, "P6 %d %d %d", &width, &height, &maximum) != 3 || maximum != 255 ||
+        fgetc(in) == EOF) {
+        if (in)
+            fclose(in);
+        Fail(L"cannot read the picture " + file);
+        return false;
+    }
+    std::vector<unsigned char> rgb(3u * width * height);
+    const size_t read = fread(rgb.data(), 1, rgb.size(), in);
+    fclose(in);
+    if (read != rgb.size()) {
+        Fail(L"the picture " + file + L" is cut short");
+        return false;
+    }
+    std::vector<Expected> expected;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char *p = &rgb[3u * (y * width + x)];
+            expected.push_back({x, y, RGB(p[0], p[1], p[2])});
+        }
+    return CheckCellPixels(list, expected);
+}
+
+// The first cell shows the probe image unscaled where it should be, with the window colour
+// round it and the grey separator at the cell's right edge (2 pixels at 96 DPI from its top
+// and bottom, scaled as the cell is).
+bool CheckProbeCell(HWND list, const ProbeImage &probe)
+{
+    RECT cell = {};
+    SendMessageTimeoutW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell), SMTO_ABORTIFHUNG, 5000,
+                        nullptr);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const int step = probe.size >= 128 ? 1 : 128 / probe.size, margin = MulDiv(2, dpi, 96);
+    const int left = probe.left, top = probe.top, right = left + probe.size, bottom = top + probe.size;
+    std::vector<Expected> expected;
+    for (int y = 0; y < probe.size; ++y)
+        for (int x = 0; x < probe.size; ++x)
+            expected.push_back({left + x, top + y, RGB(probe.red, step * y + 2, step * x + 1)});
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    for (int y = top; y < bottom; ++y)
+        expected.push_back({left - 1, y, window}), expected.push_back({right, y, window});
+    for (int x = left; x < right; ++x)
+        expected.push_back({x, top - 1, window}), expected.push_back({x, bottom, window});
+    for (int y = cell.top + margin; y < cell.bottom - margin; ++y)
+        expected.push_back({cell.right - 1, y, RGB(192, 192, 192)});
+    return CheckCellPixels(list, expected);
+}
+
+// What the installer holds once its welcome page shows, for the benchmark: peak memory and
+// GDI objects. Wine's GetGuiResources may answer 0 (not implemented); the benchmark then
+// counts the objects from Wine's own trace, for which it needs the process id.
+void PrintResources(const Process &process)
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (K32GetProcessMemoryInfo(process.Handle(), &counters, sizeof counters))
+        Print(L"peak working set: " + std::to_wstring(counters.PeakWorkingSetSize >> 10) +
+              L" KB, peak pagefile: " + std::to_wstring(counters.PeakPagefileUsage >> 10) + L" KB");
+    else
+        Print(L"peak working set: unknown (error " + std::to_wstring(GetLastError()) + L")");
+    Print(L"GDI objects (GetGuiResources): " +
+          std::to_wstring(GetGuiResources(process.Handle(), GR_GDIOBJECTS)));
+    wchar_t id[16];
+    swprintf(id, 16, L"%04lx", process.Id());
+    Print(L"installer process id: " + std::wstring(id));
 }
 
 // The four ways a user closes the about box.
@@ -190,7 +255,8 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     WelcomeOptions options;
     if (!ParseWelcome(arguments, &options)) {
         Fail(L"usage: welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell] "
-             L"[--probe SIZE RED LEFT TOP] [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
+             L"[--probe SIZE RED LEFT TOP] [--cell-picture FILE.ppm] [--resources] "
+             L"[--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
         return 2;
     }
     Process process;
@@ -216,6 +282,13 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
                      std::to_wstring(options.items));
     if (options.probe.size > 0)
         ok &= CheckProbeCell(list, options.probe);
+    if (!options.cellPicture.empty())
+        ok &= CheckCellPicture(list, options.cellPicture);
+    if (options.resources) {
+        // The first cells drawn, as a person would see them.
+        Sleep(500);
+        PrintResources(process);
+    }
     if (!options.shots.empty()) {
         CreateDirectoryW(options.shots.c_str(), nullptr);
         Sleep(200);
