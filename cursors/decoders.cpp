@@ -51,15 +51,17 @@ bool ReadCursorImage(const ByteSpan *buffer, ReadOffset *offset, PreviewImage *i
     return true;
 }
 
-void AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset)
+PreviewImage *AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset)
 {
     PreviewImage *image = (PreviewImage *)calloc(1, sizeof(PreviewImage));
     if (!image)
-        return;
-    if (ReadCursorImage(buffer, &offset, image))
+        return 0;
+    if (ReadCursorImage(buffer, &offset, image)) {
         AppendPreviewImage(entry, image);
-    else
-        free(image);
+        return image;
+    }
+    free(image);
+    return 0;
 }
 
 void DecodeStaticCursor(CursorEntry *entry)

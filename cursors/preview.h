@@ -13,6 +13,7 @@ struct PreviewImage {
     unsigned int bitCount;
     DisplayBitmap bitmap;   // owned; null when none could be made
     PreviewImage *next;
+    unsigned int stepTime;  // milliseconds an animation step shows (animation.h); 0 when still
 };
 
 struct CursorEntry;

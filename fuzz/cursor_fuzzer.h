@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-inline void FuzzDecoder(void (*decode)(CursorEntry *), const unsigned char *data, size_t size)
+// check, when given, sees the decoded entry before it is released.
+inline void FuzzDecoder(void (*decode)(CursorEntry *), const unsigned char *data, size_t size,
+                        void (*check)(const CursorEntry *) = nullptr)
 {
     CursorEntry entry{};
     entry.fileSize = static_cast<unsigned int>(size);
@@ -28,6 +30,8 @@ inline void FuzzDecoder(void (*decode)(CursorEntry *), const unsigned char *data
         if (surface->pixels[4 * static_cast<size_t>(surface->width) * surface->height - 1] != 255)
             __builtin_trap();
     }
+    if (check)
+        check(&entry);
     ReleasePreviewImages(entry.images);
     std::free(entry.fileBytes);
 }

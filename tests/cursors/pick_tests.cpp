@@ -54,7 +54,7 @@ TEST_CASE("the preview shows the image nearest 48 x 48 true colour, the earliest
 
 TEST_CASE("size and colour classes choose the target; a class outside its table picks none")
 {
-    PreviewImage small = {16, 16, 1, nullptr, nullptr}, large = {48, 48, 24, nullptr, nullptr};
+    PreviewImage small = {16, 16, 1, nullptr, nullptr, 0}, large = {48, 48, 24, nullptr, nullptr, 0};
     small.next = &large;
     CHECK(PickPreviewImage(&small, 0, 0) == &small);
     CHECK(PickPreviewImage(&small, 2, 3) == &large);
