@@ -30,7 +30,7 @@ const char Usage[] = "usage:\n"
                      "                      [--lang en|fr|de|nl|ru|zh|sr]\n"
                      "  pointwright extract INSTALLER.exe FOLDER [--codepage N]\n"
                      "  pointwright preview LIBRARY.txt|INSTALLER.exe -o SHEET.png [--codepage N]\n"
-                     "                      [--rows N] [--font FILE]\n"
+                     "                      [--rows N] [--font FILE] [--steps FOLDER]\n"
                      "\n"
                      "preview draws the welcome page's list item (67 x 88 pixels: picture, name,\n"
                      "kind) for every cursor the installer lists, in its order, as the English\n"
@@ -39,6 +39,8 @@ const char Usage[] = "usage:\n"
                      "left to right, as in the installer's list. A file ending in .exe is read\n"
                      "as an installer, any other as a library description. The names are drawn\n"
                      "9 pixels high in --font FILE, else in what fontconfig gives for Tahoma.\n"
+                     "With --steps, each animated cursor's steps are also drawn, 32 to a row, each\n"
+                     "with the time it shows, into FOLDER/NAME.png.\n"
                      "pointwright.exe has no preview: it is in the native build only.\n";
 
 enum { EXIT_FAILED = 1, EXIT_USAGE = 2 };
@@ -208,7 +210,7 @@ int Extract(const std::vector<std::string> &arguments) {
 
 int Preview(const std::vector<std::string> &arguments) {
     CommandLine line = ParseArguments(arguments, 1, {"-o", "--output", "--codepage", "--rows",
-                                                     "--font"});
+                                                     "--font", "--steps"});
     if (line.positional.size() != 1)
         throw UsageError{"preview takes one library description or installer"};
     PreviewRequest request;
@@ -220,6 +222,8 @@ int Preview(const std::vector<std::string> &arguments) {
             output = value;
         } else if (name == "--font") {
             request.font = PathFromUtf8(value);
+        } else if (name == "--steps") {
+            request.steps = PathFromUtf8(value);
         } else if (name == "--rows") {
             bool digits = !value.empty() && value.size() <= 6 &&
                           value.find_first_not_of("0123456789") == std::string::npos;
