@@ -23,4 +23,10 @@ unsigned int StepTimeFromRates(unsigned int stepRate, unsigned int displayRate);
 const PreviewImage *AnimationStepAt(const PreviewImage *head, unsigned int elapsed,
                                     unsigned int *untilNext);
 
+// The picture a preview cell shows elapsed milliseconds after its page began to play: an
+// animated cursor's step of that moment, or a still cursor's PickPreviewImage choice for
+// the welcome page (*untilNext 0: it never changes).
+const PreviewImage *CellPicture(const PreviewImage *head, bool animated, unsigned int elapsed,
+                                unsigned int *untilNext);
+
 #endif

@@ -1,6 +1,8 @@
 // The welcome page: every cursor of the library with its picture, name and kind, their
-// number and the package's size, and the way to the about box.
+// number and the package's size, and the way to the about box. Animated cursors play in
+// their cells.
 #include "core/language.h"
+#include "cursors/animation.h"
 #include "core/wizard.h"
 #include "package/package.h"
 #include "pages/chrome.h"
@@ -9,6 +11,72 @@
 enum { NAME_LINE_TOP = 60, NAME_LINE_BOTTOM = 71, KIND_LINE_OFFSET = 12 };
 
 static const COLORREF KindTextColour = RGB(140, 140, 140);
+
+// The animations' clock counts the milliseconds the page has played them: it stands still
+// while the about box is open. One timer on the page wakes it for the next change among the
+// visible cells, and none runs while no visible cell is animated. The timer goes with the
+// page's window; the clock starts again with each opening.
+enum { ANIMATION_TIMER = 1 };
+static unsigned int AnimationElapsed;
+static DWORD AnimationTick;
+static bool AnimationPaused;
+
+static unsigned int AnimationNow()
+{
+    if (!AnimationPaused) {
+        const DWORD now = GetTickCount();
+        AnimationElapsed += now - AnimationTick;
+        AnimationTick = now;
+    }
+    return AnimationElapsed;
+}
+
+// Repaints the visible cells whose picture changed since `before` and sets the timer for the
+// next change, or ends it. Cells scrolled out of view are not looked at: a cell scrolled in
+// draws its step of the moment, and asks for the timer itself (see DrawCell).
+static void StepAnimations(HWND page, unsigned int before)
+{
+    HWND list = GetDlgItem(page, IDC_PREVIEW_LIST);
+    const unsigned int now = AnimationNow();
+    RECT client;
+    GetClientRect(list, &client);
+    unsigned int soonest = 0;
+    RECT cell;
+    // From the first visible item to the first that starts past the list's right edge, or
+    // the last item.
+    for (int item = (int)SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+         SendMessageA(list, LB_GETITEMRECT, item, (LPARAM)&cell) != LB_ERR &&
+         cell.left < client.right;
+         item++) {
+        const CursorEntry *entry = (const CursorEntry *)SendMessageA(list, LB_GETITEMDATA, item, 0);
+        if (entry->animated != 1)
+            continue;
+        unsigned int untilNext, unused;
+        const PreviewImage *shown = AnimationStepAt(entry->images, now, &untilNext);
+        if (!untilNext)
+            continue;
+        if (shown != AnimationStepAt(entry->images, before, &unused))
+            InvalidateRect(list, &cell, FALSE);
+        if (!soonest || untilNext < soonest)
+            soonest = untilNext;
+    }
+    if (soonest)
+        SetTimer(page, ANIMATION_TIMER, soonest, 0);
+    else
+        KillTimer(page, ANIMATION_TIMER);
+}
+
+// Nothing moves while the box is open, so there is nothing to repaint after it.
+static void ShowAboutBoxPaused(HWND page)
+{
+    AnimationNow();
+    AnimationPaused = true;
+    KillTimer(page, ANIMATION_TIMER);
+    ShowAboutBox(page);
+    AnimationPaused = false;
+    AnimationTick = GetTickCount();
+    StepAnimations(page, AnimationElapsed);
+}
 
 static void SetFont(HWND page, int id, HFONT font)
 {
@@ -33,6 +101,9 @@ static INT_PTR OpenWelcomePage(HWND page)
     SendMessageA(list, LB_SETCOLUMNWIDTH, PREVIEW_CELL_WIDTH, 0);
     for (CursorEntry *entry = Package.entries; entry; entry = entry->next)
         SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)entry);
+    AnimationElapsed = 0;
+    AnimationTick = GetTickCount();
+    AnimationPaused = false;
     return EndPageOpening(page, false);
 }
 
@@ -65,8 +136,12 @@ static void DrawCell(const DRAWITEMSTRUCT *item)
         return;
     HDC dc = item->hDC;
     const RECT *cell = &item->rcItem;
-    DrawPicture(dc, cell,
-                PickPreviewImage(entry->images, PREVIEW_SIZE_CLASS, PREVIEW_COLOUR_CLASS));
+    unsigned int untilNext;
+    DrawPicture(dc, cell, CellPicture(entry->images, entry->animated == 1, AnimationNow(),
+                                      &untilNext));
+    // A moving cell that comes into view wakes the timer, which then finds its own pace.
+    if (untilNext && !AnimationPaused)
+        SetTimer(GetParent(item->hwndItem), ANIMATION_TIMER, untilNext, 0);
     RECT separator = {cell->right - 1, cell->top + 2, cell->right, cell->bottom - 2};
     FillRect(dc, &separator, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
 
@@ -95,7 +170,7 @@ static INT_PTR HandleWelcomeCommand(HWND page, WPARAM wParam)
         EndDialog(page, RESULT_CANCEL);
         return TRUE;
     case IDC_ABOUT:
-        ShowAboutBox(page);
+        ShowAboutBoxPaused(page);
         return TRUE;
     }
     return FALSE;
@@ -121,6 +196,10 @@ INT_PTR CALLBACK WelcomePageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     case WM_COMMAND:
         return HandleWelcomeCommand(page, wParam);
+    case WM_TIMER:
+        if (wParam == ANIMATION_TIMER)
+            StepAnimations(page, AnimationElapsed);
+        return TRUE;
     }
     return FALSE;
 }

@@ -4,6 +4,7 @@
 // Windows draw Tahoma.
 #include "pointwright/preview.h"
 
+#include "cursors/animation.h"
 #include "cursors/display_native.h"
 #include "cursors/preview.h"
 #include "package/package.h"
@@ -229,12 +230,12 @@ class Font {
 };
 
 // The English page's texts: the other languages' string tables have no kind texts. The
-// picture is image, or with none the one a still cell shows.
+// picture is image, or with none the one the cell shows as the page opens.
 void DrawCell(Sheet &sheet, const Font &font, const CursorEntry &entry, int codePage,
               const Rect &cell, const PreviewImage *image = nullptr) {
-    DrawPicture(sheet, cell,
-                image ? image
-                      : PickPreviewImage(entry.images, PREVIEW_SIZE_CLASS, PREVIEW_COLOUR_CLASS));
+    unsigned int untilNext = 0;
+    DrawPicture(sheet, cell, image ? image : CellPicture(entry.images, entry.animated == 1, 0,
+                                                         &untilNext));
     for (int y = cell.top + 2; y < cell.bottom - 2; ++y)
         sheet.Set(cell.right - 1, y, LightGrey, cell);
     std::u32string name = DecodeCodePage(codePage, entry.name);

@@ -1,5 +1,6 @@
 // artgen: draws the installer's icon and banner picture and writes the sample cursor library.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,12 +36,37 @@ art::Bytes ProbeCursor()
     return art::IconFile(art::IconKind::Cursor, {{image}});
 }
 
+// The colours of `artgen steps`, in step order; the Wine tests know them.
+const std::uint32_t StepColours[] = {0xDC2828, 0x28B43C, 0x2850DC, 0xE6C81E,
+                                     0xC832C8, 0x28C8C8, 0xF08214, 0x3C3C3C};
+
+// An animated cursor of `count` steps, each a 32 x 32, 24-bit square of one colour (the
+// colours in turn). The first step shows for half a second by its own rate; the others
+// have a rate of 0 and so show for the header's 1/10 s. The Wine tests watch it play.
+art::Bytes StepsCursor(int count)
+{
+    art::Animation animation;
+    animation.title = "Steps";
+    animation.rate = 6;
+    for (int step = 0; step < count; step++) {
+        art::DibImage image;
+        image.width = image.height = 32;
+        image.bits = 24;
+        image.xor_.assign(32 * 32, 0xFF000000u | StepColours[step % 8]);
+        image.and_.assign(32 * 32, 0);
+        animation.frames.push_back(art::IconFile(art::IconKind::Cursor, {{image, 16, 16}}));
+        animation.rates.push_back(step == 0 ? 30 : 0);
+    }
+    return art::AniFile(animation);
+}
+
 int Usage()
 {
     std::fputs("usage: artgen icon OUT.ico\n"
                "       artgen banner OUT.bmp\n"
                "       artgen sample OUTDIR\n"
-               "       artgen probe OUT.cur\n",
+               "       artgen probe OUT.cur\n"
+               "       artgen steps OUT.ani [COUNT]\n",
                stderr);
     return 2;
 }
@@ -49,12 +75,20 @@ int Usage()
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "steps") == 0) {
+        const int count = std::atoi(argv[3]);
+        if (count < 1 || count > 10000)
+            return Usage();
+        return WriteFile(argv[2], StepsCursor(count)) ? 0 : 1;
+    }
     if (argc != 3)
         return Usage();
     const std::string command = argv[1];
     const std::filesystem::path target = argv[2];
     if (command == "icon")
         return WriteFile(target, art::ProgramIcon()) ? 0 : 1;
+    if (command == "steps")
+        return WriteFile(target, StepsCursor(8)) ? 0 : 1;
     if (command == "probe")
         return WriteFile(target, ProbeCursor()) ? 0 : 1;
     if (command == "banner")

@@ -9,6 +9,7 @@ namespace {
 struct WelcomeOptions {
     std::wstring installer, count, size, shots;
     int items = -1;
+    int animation = -1;  // the list item showing `artgen steps`
     bool cell = false;
     std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
 };
@@ -27,6 +28,8 @@ bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *op
             options->count = arguments[++i];
         } else if (name == L"--size" && more) {
             options->size = arguments[++i];
+        } else if (name == L"--animation" && more) {
+            options->animation = _wtoi(arguments[++i].c_str());
         } else if (name == L"--items" && more) {
             options->items = _wtoi(arguments[++i].c_str());
         } else if (name == L"--shots" && more) {
@@ -97,6 +100,172 @@ bool CheckProbeCell(HWND list)
         }
         Sleep(100);
     }
+}
+
+// The colours of `artgen steps`, in step order; its first step shows for 500 ms, the
+// others for 100 ms.
+const COLORREF StepColours[] = {RGB(0xDC, 0x28, 0x28), RGB(0x28, 0xB4, 0x3C), RGB(0x28, 0x50, 0xDC),
+                                RGB(0xE6, 0xC8, 0x1E), RGB(0xC8, 0x32, 0xC8), RGB(0x28, 0xC8, 0xC8),
+                                RGB(0xF0, 0x82, 0x14), RGB(0x3C, 0x3C, 0x3C)};
+const int STEP_COUNT = 8;
+
+int StepOf(COLORREF colour)
+{
+    for (int step = 0; step < STEP_COUNT; ++step)
+        if (StepColours[step] == colour)
+            return step;
+    return -1;
+}
+
+// What a cell showed while it was watched: each run of one step, with its length.
+struct Run {
+    int step;
+    DWORD milliseconds;
+};
+
+struct Watch {
+    std::vector<Run> runs;
+    bool foreign = false;   // a colour no step has
+    bool stillMoved = false;
+};
+
+// Samples the centre of the animated cell (item `item` of the one-row list) and three pixels
+// of the probe's still cell (item 0) for `milliseconds`. Only the changes are kept, so the
+// bounds below do not depend on how fast the samples come.
+Watch WatchCells(HWND list, int item, DWORD milliseconds)
+{
+    POINT animated = {item * 67 + 31, 29};
+    POINT still[] = {{16, 14}, {31, 29}, {47, 45}};
+    COLORREF stillColours[3];
+    ClientToScreen(list, &animated);
+    for (int n = 0; n < 3; ++n) {
+        const POINT at = still[n];
+        stillColours[n] = RGB(200, 4 * (at.y - 14) + 2, 4 * (at.x - 16) + 1);
+        ClientToScreen(list, &still[n]);
+    }
+    Watch watch;
+    const ULONGLONG start = GetTickCount64();
+    ULONGLONG runStart = start, now = start;
+    int current = -2;
+    while ((now = GetTickCount64()) - start < milliseconds) {
+        const COLORREF seen = ScreenPixel(animated.x, animated.y);
+        const int step = StepOf(seen);
+        watch.foreign |= step < 0;
+        if (step != current) {
+            if (current != -2)
+                watch.runs.push_back({current, static_cast<DWORD>(now - runStart)});
+            current = step;
+            runStart = now;
+        }
+        for (int n = 0; n < 3; ++n)
+            watch.stillMoved |= ScreenPixel(still[n].x, still[n].y) != stillColours[n];
+        Sleep(5);
+    }
+    watch.runs.push_back({current, static_cast<DWORD>(now - runStart)});
+    return watch;
+}
+
+std::wstring Describe(const Watch &watch)
+{
+    std::wstring text;
+    for (const Run &run : watch.runs)
+        text += L" " + std::to_wstring(run.step) + L":" + std::to_wstring(run.milliseconds);
+    return text;
+}
+
+// The steps play in order at their own pace and the still cell never changes. The bounds
+// are loose on purpose: a slow machine may stretch a step or skip one, but never run the
+// loop at the shortest step time, stall it, or shuffle it.
+bool CheckAnimationPace(HWND list, int item)
+{
+    const Watch watch = WatchCells(list, item, 3600);
+    Print(L"animated cell:" + Describe(watch));
+    bool ok = true;
+    if (watch.foreign) {
+        Fail(L"the animated cell showed a colour none of its steps has");
+        ok = false;
+    }
+    if (watch.stillMoved) {
+        Fail(L"the still cursor's cell changed");
+        ok = false;
+    }
+    bool seen[STEP_COUNT] = {};
+    DWORD longestFirst = 0, longestOther = 0;
+    int backwards = 0;
+    for (size_t n = 0; n < watch.runs.size(); ++n) {
+        const Run &run = watch.runs[n];
+        if (run.step < 0)
+            continue;
+        seen[run.step] = true;
+        // The first and last runs were cut by the watch.
+        if (n > 0 && n + 1 < watch.runs.size()) {
+            DWORD &longest = run.step == 0 ? longestFirst : longestOther;
+            longest = run.milliseconds > longest ? run.milliseconds : longest;
+        }
+        if (n > 0) {
+            const int ahead = (run.step - watch.runs[n - 1].step + STEP_COUNT) % STEP_COUNT;
+            backwards += ahead < 1 || ahead > 2;
+        }
+    }
+    int distinct = 0;
+    for (bool step : seen)
+        distinct += step;
+    const size_t changes = watch.runs.size() - 1;
+    // Three loops of 1.2 s: 24 changes; at 17 ms a step there would be over 200.
+    if (distinct < 6 || changes < 10 || changes > 40 || backwards > 0) {
+        Fail(L"the animation did not play its steps in order at its pace: " +
+             std::to_wstring(distinct) + L" steps seen, " + std::to_wstring(changes) +
+             L" changes, " + std::to_wstring(backwards) + L" out of order");
+        ok = false;
+    }
+    // The first step's own rate (500 ms) against the display rate of the others (100 ms).
+    if (longestFirst < 300 || longestOther > 300) {
+        Fail(L"the steps' own times were not kept: longest first step " +
+             std::to_wstring(longestFirst) + L" ms, longest other " +
+             std::to_wstring(longestOther) + L" ms");
+        ok = false;
+    }
+    return ok;
+}
+
+// While the about box is open the cell stands still; once it is closed the steps go on.
+bool CheckAnimationPausedByAbout(Process &process, HWND page, HWND list, int item)
+{
+    if (!Click(page, 10029))
+        return false;
+    HWND box = WaitDialog(process, kPageTimeout, page);
+    if (!box || PageKind(box) != L"ABOUTBOX") {
+        Fail(L"the about box did not open");
+        return false;
+    }
+    WaitResponsive(box, kPageTimeout);
+    // Out of the list's way, so that the cell stays in sight.
+    RECT area;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    RECT boxRect;
+    GetWindowRect(box, &boxRect);
+    SetWindowPos(box, nullptr, area.right - (boxRect.right - boxRect.left),
+                 area.bottom - (boxRect.bottom - boxRect.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(300);
+    const Watch paused = WatchCells(list, item, 1500);
+    Print(L"animated cell behind the about box:" + Describe(paused));
+    bool ok = true;
+    if (paused.runs.size() != 1) {
+        Fail(L"the animated cell changed while the about box was open");
+        ok = false;
+    }
+    if (!Click(box, 2) || !WaitGone(box, kPageTimeout)) {
+        Fail(L"the about box did not close with OK");
+        return false;
+    }
+    const Watch resumed = WatchCells(list, item, 1500);
+    Print(L"animated cell after the about box:" + Describe(resumed));
+    if (resumed.runs.size() < 3) {
+        Fail(L"the animation did not go on after the about box closed");
+        ok = false;
+    }
+    return ok;
 }
 
 // The four ways a user closes the about box.
@@ -171,6 +340,7 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     WelcomeOptions options;
     if (!ParseWelcome(arguments, &options)) {
         Fail(L"usage: welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell] "
+             L"[--animation ITEM] "
              L"[--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
         return 2;
     }
@@ -197,6 +367,10 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
                      std::to_wstring(options.items));
     if (options.cell)
         ok &= CheckProbeCell(list);
+    if (options.animation > 0) {
+        ok &= CheckAnimationPace(list, options.animation);
+        ok &= CheckAnimationPausedByAbout(process, page, list, options.animation);
+    }
     if (!options.shots.empty()) {
         CreateDirectoryW(options.shots.c_str(), nullptr);
         Sleep(200);

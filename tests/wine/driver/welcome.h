@@ -8,10 +8,12 @@
 namespace driver {
 
 // fernhold-driver welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell]
-//     [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]
+//     [--animation ITEM] [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]
 // Reads the count and size, counts the list's items, checks the pixels of the first cell
-// (the probe cursor of `artgen probe`), opens and closes the about box in each of the four
-// ways reading its texts, and leaves with Cancel.
+// (the probe cursor of `artgen probe`), watches item ITEM (`artgen steps`) play its steps in
+// order at their pace while the probe's cell stays as it is, and stand still while the about
+// box is open; opens and closes the about box in each of the four ways reading its texts,
+// and leaves with Cancel.
 int WelcomeScenario(const std::vector<std::wstring> &arguments);
 
 } // namespace driver
