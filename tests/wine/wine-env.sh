@@ -49,7 +49,8 @@ server_file="$state/wineserver.started"
 sandbox_home="$state/home"
 
 wine_environment() {
-  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+  # FERNHOLD_WINEDEBUG lets a measurement ask for a trace channel (tools/measure-animation.sh).
+  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=${FERNHOLD_WINEDEBUG:--all}
   # No mono or gecko install prompts, and no desktop menu entries.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export HOME="$sandbox_home"

@@ -51,6 +51,7 @@ public:
     bool WaitExit(DWORD milliseconds, DWORD *code);
     void Terminate();
     DWORD Id() const { return id_; }
+    HANDLE Handle() const { return handle_; }
 
 private:
     HANDLE handle_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "pages.h"
 
+#include <psapi.h>
+
 namespace driver {
 
 namespace {
@@ -10,6 +12,7 @@ struct WelcomeOptions {
     std::wstring installer, count, size, shots;
     int items = -1;
     int animation = -1;  // the list item showing `artgen steps`
+    int measure = 0;     // milliseconds to watch the page sit, then scroll the list
     bool cell = false;
     std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
 };
@@ -28,6 +31,8 @@ bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *op
             options->count = arguments[++i];
         } else if (name == L"--size" && more) {
             options->size = arguments[++i];
+        } else if (name == L"--measure" && more) {
+            options->measure = _wtoi(arguments[++i].c_str());
         } else if (name == L"--animation" && more) {
             options->animation = _wtoi(arguments[++i].c_str());
         } else if (name == L"--items" && more) {
@@ -268,6 +273,51 @@ bool CheckAnimationPausedByAbout(Process &process, HWND page, HWND list, int ite
     return ok;
 }
 
+std::wstring Kilobytes(SIZE_T bytes)
+{
+    return std::to_wstring(bytes >> 10) + L" KB";
+}
+
+// Figures to read, not to judge: the page's GDI and USER objects and its memory after it sat
+// for a while, and after the list was scrolled from end to end and back. Wine's
+// GetGuiResources and GetProcessTimes give 0 for another process: tools/measure-animation.sh
+// reads the processor time from /proc and counts GDI objects from Wine's trace, by the
+// process id printed here.
+void MeasurePage(const Process &process, HWND list, int milliseconds)
+{
+    HANDLE handle = process.Handle();
+    wchar_t id[16];
+    wsprintfW(id, L"%04x", process.Id());
+    Print(std::wstring(L"measure: installer process ") + id + L", sitting for " +
+          std::to_wstring(milliseconds) + L" ms");
+    Sleep(milliseconds);
+    auto objects = [&](const wchar_t *when) {
+        PROCESS_MEMORY_COUNTERS memory = {};
+        memory.cb = sizeof memory;
+        K32GetProcessMemoryInfo(handle, &memory, sizeof memory);
+        Print(std::wstring(L"measure: ") + when + L": " +
+              std::to_wstring(GetGuiResources(handle, GR_GDIOBJECTS)) + L" GDI objects, " +
+              std::to_wstring(GetGuiResources(handle, GR_USEROBJECTS)) + L" USER objects, " +
+              L"working set " + Kilobytes(memory.WorkingSetSize) + L", peak " +
+              Kilobytes(memory.PeakWorkingSetSize) + L", private " +
+              Kilobytes(memory.PagefileUsage));
+    };
+    objects(L"sitting");
+    const LRESULT count = SendWithTimeout(list, LB_GETCOUNT, 0, 0);
+    DWORD maxGdi = 0;
+    for (LRESULT top = 0; top < count; top += 2) {
+        SendWithTimeout(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        Sleep(40);
+        const DWORD gdi = GetGuiResources(handle, GR_GDIOBJECTS);
+        maxGdi = gdi > maxGdi ? gdi : maxGdi;
+    }
+    Print(L"measure: at most " + std::to_wstring(maxGdi) + L" GDI objects while scrolling");
+    objects(L"scrolled to the end");
+    SendWithTimeout(list, LB_SETTOPINDEX, 0, 0);
+    Sleep(500);
+    objects(L"back at the start");
+}
+
 // The four ways a user closes the about box.
 enum CloseWay { CLOSE_OK, CLOSE_ESCAPE, CLOSE_ENTER, CLOSE_BOX };
 
@@ -367,6 +417,8 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
                      std::to_wstring(options.items));
     if (options.cell)
         ok &= CheckProbeCell(list);
+    if (options.measure > 0)
+        MeasurePage(process, list, options.measure);
     if (options.animation > 0) {
         ok &= CheckAnimationPace(list, options.animation);
         ok &= CheckAnimationPausedByAbout(process, page, list, options.animation);
