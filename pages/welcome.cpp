@@ -19,6 +19,8 @@ static const COLORREF KindTextColour = RGB(140, 140, 140);
 enum { ANIMATION_TIMER = 1 };
 static unsigned int AnimationElapsed;
 static DWORD AnimationTick;
+static unsigned int AnimationDue;   // the clock's time when the timer fires; 0: none runs
+static unsigned int AnimationStepped; // the clock's time when the cells were last checked
 static bool AnimationPaused;
 
 static unsigned int AnimationNow()
@@ -31,42 +33,47 @@ static unsigned int AnimationNow()
     return AnimationElapsed;
 }
 
-// Repaints the visible cells whose picture changed since `before` and sets the timer for the
-// next change, or ends it. Cells scrolled out of view are not looked at: a cell scrolled in
-// draws its step of the moment, and asks for the timer itself (see DrawCell).
-static void StepAnimations(HWND page, unsigned int before)
+// Sets the timer to fire untilNext milliseconds from now, unless it fires sooner already.
+static void WakeAnimationIn(HWND page, unsigned int now, unsigned int untilNext)
+{
+    if (!untilNext || AnimationPaused ||
+        (AnimationDue && (int)(AnimationDue - now) <= (int)untilNext))
+        return;
+    AnimationDue = now + untilNext;
+    SetTimer(page, ANIMATION_TIMER, untilNext, 0);
+}
+
+// Repaints the visible cells whose picture changed since they were last checked and sets
+// the timer for the next change, or none. (A cell painted since then may be repainted once
+// more; none is missed.) Cells scrolled out of view are not looked at: a cell scrolled in
+// draws its step of the moment and wakes the timer itself (see DrawCell).
+static void StepAnimations(HWND page)
 {
     HWND list = GetDlgItem(page, IDC_PREVIEW_LIST);
-    const unsigned int now = AnimationNow();
-    RECT client;
+    const unsigned int before = AnimationStepped, now = AnimationNow();
+    AnimationStepped = now;
+    KillTimer(page, ANIMATION_TIMER);
+    AnimationDue = 0;
+    RECT client, cell;
     GetClientRect(list, &client);
-    unsigned int soonest = 0;
-    RECT cell;
     // From the first visible item to the first that starts past the list's right edge, or
-    // the last item.
-    for (int item = (int)SendMessageA(list, LB_GETTOPINDEX, 0, 0);
-         SendMessageA(list, LB_GETITEMRECT, item, (LPARAM)&cell) != LB_ERR &&
-         cell.left < client.right;
-         item++) {
+    // the last item. An empty list has a rectangle for item 0, but no item data.
+    for (int item = (int)SendMessageA(list, LB_GETTOPINDEX, 0, 0);; item++) {
         const CursorEntry *entry = (const CursorEntry *)SendMessageA(list, LB_GETITEMDATA, item, 0);
+        if ((LRESULT)entry == LB_ERR ||
+            SendMessageA(list, LB_GETITEMRECT, item, (LPARAM)&cell) == LB_ERR ||
+            cell.left >= client.right)
+            return;
         if (entry->animated != 1)
             continue;
         unsigned int untilNext, unused;
         const PreviewImage *shown = AnimationStepAt(entry->images, now, &untilNext);
-        if (!untilNext)
-            continue;
-        if (shown != AnimationStepAt(entry->images, before, &unused))
+        if (untilNext && shown != AnimationStepAt(entry->images, before, &unused))
             InvalidateRect(list, &cell, FALSE);
-        if (!soonest || untilNext < soonest)
-            soonest = untilNext;
+        WakeAnimationIn(page, now, untilNext);
     }
-    if (soonest)
-        SetTimer(page, ANIMATION_TIMER, soonest, 0);
-    else
-        KillTimer(page, ANIMATION_TIMER);
 }
 
-// Nothing moves while the box is open, so there is nothing to repaint after it.
 static void ShowAboutBoxPaused(HWND page)
 {
     AnimationNow();
@@ -75,7 +82,7 @@ static void ShowAboutBoxPaused(HWND page)
     ShowAboutBox(page);
     AnimationPaused = false;
     AnimationTick = GetTickCount();
-    StepAnimations(page, AnimationElapsed);
+    StepAnimations(page);
 }
 
 static void SetFont(HWND page, int id, HFONT font)
@@ -101,7 +108,7 @@ static INT_PTR OpenWelcomePage(HWND page)
     SendMessageA(list, LB_SETCOLUMNWIDTH, PREVIEW_CELL_WIDTH, 0);
     for (CursorEntry *entry = Package.entries; entry; entry = entry->next)
         SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)entry);
-    AnimationElapsed = 0;
+    AnimationElapsed = AnimationDue = AnimationStepped = 0;
     AnimationTick = GetTickCount();
     AnimationPaused = false;
     return EndPageOpening(page, false);
@@ -136,12 +143,11 @@ static void DrawCell(const DRAWITEMSTRUCT *item)
         return;
     HDC dc = item->hDC;
     const RECT *cell = &item->rcItem;
+    const unsigned int now = AnimationNow();
     unsigned int untilNext;
-    DrawPicture(dc, cell, CellPicture(entry->images, entry->animated == 1, AnimationNow(),
-                                      &untilNext));
-    // A moving cell that comes into view wakes the timer, which then finds its own pace.
-    if (untilNext && !AnimationPaused)
-        SetTimer(GetParent(item->hwndItem), ANIMATION_TIMER, untilNext, 0);
+    DrawPicture(dc, cell, CellPicture(entry->images, entry->animated == 1, now, &untilNext));
+    // A moving cell that comes into view wakes the timer for its next step.
+    WakeAnimationIn(GetParent(item->hwndItem), now, untilNext);
     RECT separator = {cell->right - 1, cell->top + 2, cell->right, cell->bottom - 2};
     FillRect(dc, &separator, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
 
@@ -198,7 +204,7 @@ INT_PTR CALLBACK WelcomePageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         return HandleWelcomeCommand(page, wParam);
     case WM_TIMER:
         if (wParam == ANIMATION_TIMER)
-            StepAnimations(page, AnimationElapsed);
+            StepAnimations(page);
         return TRUE;
     }
     return FALSE;
