@@ -401,7 +401,7 @@ int Usage()
           L"                                 [--expect-open-folder]\n"
           L"       fernhold-driver steps INSTALLER PAGE>ID[,ID...]... [exit] [--no-writes]\n"
           L"       fernhold-driver welcome INSTALLER [--count T] [--size T] [--items N] [--cell]\n"
-          L"                               [--animation ITEM]\n"
+          L"                               [--top ITEM] [--animation ITEM] [--measure MS]\n"
           L"                               [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT]\n"
           L"                               [--shots DIR]\n"
           L"       fernhold-driver windows");

@@ -12,6 +12,7 @@ struct WelcomeOptions {
     std::wstring installer, count, size, shots;
     int items = -1;
     int animation = -1;  // the list item showing `artgen steps`
+    int top = 0;         // the item scrolled to the list's left edge first
     int measure = 0;     // milliseconds to watch the page sit, then scroll the list
     bool cell = false;
     std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
@@ -33,6 +34,8 @@ bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *op
             options->size = arguments[++i];
         } else if (name == L"--measure" && more) {
             options->measure = _wtoi(arguments[++i].c_str());
+        } else if (name == L"--top" && more) {
+            options->top = _wtoi(arguments[++i].c_str());
         } else if (name == L"--animation" && more) {
             options->animation = _wtoi(arguments[++i].c_str());
         } else if (name == L"--items" && more) {
@@ -134,8 +137,8 @@ struct Watch {
     bool stillMoved = false;
 };
 
-// Samples the centre of the animated cell (item `item` of the one-row list) and three pixels
-// of the probe's still cell (item 0) for `milliseconds`. Only the changes are kept, so the
+// Samples the centre of the animated cell (the `item`th cell from the list's left edge) and
+// three pixels of the probe's still cell (the first from the left) for `milliseconds`. Only the changes are kept, so the
 // bounds below do not depend on how fast the samples come.
 Watch WatchCells(HWND list, int item, DWORD milliseconds)
 {
@@ -390,7 +393,7 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     WelcomeOptions options;
     if (!ParseWelcome(arguments, &options)) {
         Fail(L"usage: welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell] "
-             L"[--animation ITEM] "
+             L"[--animation ITEM] [--top ITEM] "
              L"[--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
         return 2;
     }
@@ -412,6 +415,14 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     if (!options.size.empty())
         ok &= Expect(L"size", ControlText(page, 10005), options.size);
     HWND list = Control(page, 10002);
+    if (options.top > 0) {
+        // Scrolled so: the cells that come into view are drawn, and their animations start.
+        SendWithTimeout(list, LB_SETTOPINDEX, static_cast<WPARAM>(options.top), 0);
+        Sleep(300);
+        ok &= Expect(L"first item in view",
+                     std::to_wstring(SendWithTimeout(list, LB_GETTOPINDEX, 0, 0)),
+                     std::to_wstring(options.top));
+    }
     if (options.items >= 0)
         ok &= Expect(L"list items", std::to_wstring(SendWithTimeout(list, LB_GETCOUNT, 0, 0)),
                      std::to_wstring(options.items));
@@ -420,8 +431,9 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     if (options.measure > 0)
         MeasurePage(process, list, options.measure);
     if (options.animation > 0) {
-        ok &= CheckAnimationPace(list, options.animation);
-        ok &= CheckAnimationPausedByAbout(process, page, list, options.animation);
+        const int cell = options.animation - options.top;
+        ok &= CheckAnimationPace(list, cell);
+        ok &= CheckAnimationPausedByAbout(process, page, list, cell);
     }
     if (!options.shots.empty()) {
         CreateDirectoryW(options.shots.c_str(), nullptr);

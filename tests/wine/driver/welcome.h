@@ -8,11 +8,13 @@
 namespace driver {
 
 // fernhold-driver welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell]
-//     [--animation ITEM] [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]
-// Reads the count and size, counts the list's items, checks the pixels of the first cell
-// (the probe cursor of `artgen probe`), watches item ITEM (`artgen steps`) play its steps in
+//     [--top ITEM] [--animation ITEM] [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT]
+//     [--shots DIR] [--measure MS]
+// Reads the count and size, counts the list's items, scrolls item TOP to the list's left
+// edge, checks the pixels of the first cell in view (the probe cursor of `artgen probe`),
+// watches item ITEM (`artgen steps`) play its steps in
 // order at their pace while the probe's cell stays as it is, and stand still while the about
-// box is open; opens and closes the about box in each of the four ways reading its texts,
+// box is open; with --measure, prints figures for tools/measure-animation.sh; opens and closes the about box in each of the four ways reading its texts,
 // and leaves with Cancel.
 int WelcomeScenario(const std::vector<std::wstring> &arguments);
 
