@@ -11,6 +11,8 @@ set(FERNHOLD_PORTABLE_SOURCES
   cursors/animated.cpp
   cursors/animation.cpp
   cursors/composite.cpp
+  cursors/png.cpp
+  cursors/picture_cache.cpp
   install/copy_plan.cpp
   cursors/pick.cpp
   pages/web_address.cpp

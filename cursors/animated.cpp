@@ -189,7 +189,10 @@ void DecodeAnimatedCursor(CursorEntry *entry)
 {
     const ByteSpan file = {entry->fileBytes, entry->fileBytes ? entry->fileSize : 0};
     Animation animation = {0, 0, 0, 0, 0, 0};
-    if (WalkChunks(&animation, &file)) {
+    if (!WalkChunks(&animation, &file)) {
+        NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
+    } else {
+        NoteNoImage(entry, NO_IMAGE_EMPTY);
         // Steps that resolve to no frame are passed over, with their time: the others still
         // show, each for its own time.
         for (unsigned int n = 0; n < animation.stepCount; n++) {
@@ -203,10 +206,13 @@ void DecodeAnimatedCursor(CursorEntry *entry)
             PreviewImage *image = 0;
             if (ReadUint32(frame, &at, &imageOffset))
                 image = AppendImageAt(entry, frame, imageOffset);
+            else
+                NoteNoImage(entry, NO_IMAGE_OUTSIDE_FILE);
             if (image)
                 image->stepTime = StepTimeFromRates(step->rate, animation.displayRate);
         }
     }
     free(animation.steps);
     free(animation.frames);
+    SettlePreviewImages(entry);
 }

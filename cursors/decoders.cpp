@@ -1,25 +1,33 @@
 // Image records and the static cursor decoder (.cur and .ico files alike).
 #include "cursors/decoders.h"
+#include "cursors/png.h"
 #include "package/package.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 void AppendPreviewImage(CursorEntry *entry, PreviewImage *image)
 {
     if (!image)
         return;
     image->next = 0;
-    PreviewImage **link = &entry->images;
-    while (*link)
-        link = &(*link)->next;
-    *link = image;
+    if (entry->images)
+        entry->lastImage->next = image;
+    else
+        entry->images = image;
+    entry->lastImage = image;
+}
+
+void NoteNoImage(CursorEntry *entry, int why)
+{
+    if (why > entry->noImage)
+        entry->noImage = why;
 }
 
 void ReleasePreviewImages(PreviewImage *head)
 {
     while (head) {
         PreviewImage *next = head->next;
-        ReleaseDisplayBitmap(head->bitmap);
         free(head);
         head = next;
     }
@@ -34,34 +42,102 @@ void *AllocateZeroed(unsigned int count, unsigned int size)
 }
 
 // The block is drawn straight from the buffer it lies in: the file or the frame outlives
-// the call, so a copy would only cost memory.
-bool ReadCursorImage(const ByteSpan *buffer, ReadOffset *offset, PreviewImage *image)
+// the entry's images, so a copy would only cost memory.
+bool ReadCursorImage(const ByteSpan *buffer, ReadOffset *offset, PreviewImage *image, int *why)
 {
-    ReadOffset end = *offset;
-    const unsigned char *block = TakeBytes(buffer, &end, 0);
+    ReadOffset at = *offset;
+    const unsigned char *block = TakeBytes(buffer, &at, 0);
+    const unsigned int left = BytesLeft(buffer, at);
+    const bool png = IsPngBlock(block, left);
     ImageLayout layout;
-    if (!block || !MeasureImageBlock(block, BytesLeft(buffer, *offset), &layout) ||
-        !TakeBytes(buffer, &end, layout.blockSize))
+    PngHeader header;
+    unsigned int headerSize = 0;
+    int outcome = NO_IMAGE_NONE;
+    if (png) {
+        outcome = ReadPngHeader(block, left, &header);
+        layout.width = (int)header.width;
+        layout.height = (int)header.height;
+        layout.bitCount = 32;
+        layout.blockSize = header.length;
+    } else if (!ReadUint32(buffer, &at, &headerSize) || left < 40) {
+        outcome = headerSize == 40 || left < 4 ? NO_IMAGE_OUTSIDE_FILE : NO_IMAGE_UNKNOWN_KIND;
+    } else if (headerSize != 40) {
+        outcome = NO_IMAGE_UNKNOWN_KIND;
+    } else if (!MeasureImageBlock(block, 0xFFFFFFFFu, &layout)) {
+        outcome = NO_IMAGE_BAD_BITMAP;
+    } else if (layout.blockSize > left) {
+        outcome = NO_IMAGE_OUTSIDE_FILE;
+    }
+    if (why)
+        *why = outcome;
+    if (outcome != NO_IMAGE_NONE)
         return false;
-    *offset = end;
     image->width = layout.width;
     image->height = layout.height;
     image->bitCount = layout.bitCount;
-    image->bitmap = MakeDisplayBitmap(block, layout.blockSize);
+    image->block = block;
+    image->blockLength = layout.blockSize;
+    image->unchecked = png;
+    *offset += layout.blockSize;
     return true;
 }
 
 PreviewImage *AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset)
 {
+    // Zeroed: a still image has no step time.
     PreviewImage *image = (PreviewImage *)calloc(1, sizeof(PreviewImage));
-    if (!image)
-        return 0;
-    if (ReadCursorImage(buffer, &offset, image)) {
+    int why = NO_IMAGE_NO_MEMORY;
+    if (image && ReadCursorImage(buffer, &offset, image, &why)) {
         AppendPreviewImage(entry, image);
         return image;
     }
+    NoteNoImage(entry, why);
     free(image);
     return 0;
+}
+
+static int CheckImageData(PreviewImage *image)
+{
+    PngHeader png;
+    int outcome = NO_IMAGE_NONE;
+    if (image->unchecked) {
+        outcome = ReadPngHeader(image->block, image->blockLength, &png);
+        if (outcome == NO_IMAGE_NONE)
+            outcome = ReadPngRows(image->block, &png, 0, 0);
+        image->unchecked = outcome != NO_IMAGE_NONE;
+    }
+    return outcome;
+}
+
+// When the picked image is damaged, every image is checked (each block once, where a
+// directory or an animation names it again and again) and the damaged ones are left out.
+void SettlePreviewImages(CursorEntry *entry)
+{
+    PreviewImage *picked = (PreviewImage *)PickPreviewImage(entry->images, PREVIEW_SIZE_CLASS,
+                                                            PREVIEW_COLOUR_CLASS);
+    if (!picked || CheckImageData(picked) == NO_IMAGE_NONE)
+        return;
+    PreviewImage **link = &entry->images;
+    entry->lastImage = 0;
+    const unsigned char *lastBlock = 0;
+    int why = NO_IMAGE_NONE;
+    while (PreviewImage *image = *link) {
+        if (image->unchecked) {
+            if (image->block != lastBlock) {
+                lastBlock = image->block;
+                why = CheckImageData(image);
+            }
+            image->unchecked = why != NO_IMAGE_NONE;
+        }
+        if (image->unchecked) {
+            NoteNoImage(entry, why);
+            *link = image->next;
+            free(image);
+        } else {
+            entry->lastImage = image;
+            link = &image->next;
+        }
+    }
 }
 
 void DecodeStaticCursor(CursorEntry *entry)
@@ -69,15 +145,40 @@ void DecodeStaticCursor(CursorEntry *entry)
     const ByteSpan file = {entry->fileBytes, entry->fileBytes ? entry->fileSize : 0};
     ReadOffset offset = 4;
     unsigned int count;
-    if (!ReadUint16(&file, &offset, &count))
+    if (!ReadUint16(&file, &offset, &count)) {
+        NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
         return;
+    }
+    if (count == 0)
+        NoteNoImage(entry, NO_IMAGE_EMPTY);
+
     // The directory ends at the first entry that does not lie wholly inside the file; an
     // image that does not is left out, and the others are still read.
     for (unsigned int i = 0; i < count; i++) {
         ReadOffset at = 6 + 16 * i + 12;
         unsigned int imageOffset;
-        if (!ReadUint32(&file, &at, &imageOffset))
+        if (!ReadUint32(&file, &at, &imageOffset)) {
+            // After the first entry, the images before it have noted weightier reasons.
+            NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
             break;
+        }
         AppendImageAt(entry, &file, imageOffset);
     }
+    SettlePreviewImages(entry);
+}
+
+int ExplainNoImage(const unsigned char *bytes, unsigned int size)
+{
+    CursorEntry entry;
+    memset(&entry, 0, sizeof entry);
+    entry.fileBytes = (unsigned char *)bytes;
+    entry.fileSize = bytes ? size : 0;
+    if (size >= 4 && memcmp(bytes, "RIFF", 4) == 0)
+        DecodeAnimatedCursor(&entry);
+    else
+        DecodeStaticCursor(&entry);
+    const int why = entry.images ? NO_IMAGE_NONE
+                    : entry.noImage ? entry.noImage : NO_IMAGE_EMPTY;
+    ReleasePreviewImages(entry.images);
+    return why;
 }

@@ -6,7 +6,14 @@
 
 // Reads the image at offset in buffer into a new record at the tail of entry's list, and
 // gives that record. An image that cannot be read, or a record that cannot be allocated,
-// only loses that image: null.
+// only loses that image (null); its reason is noted in the entry.
 PreviewImage *AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset);
+
+// Checks the PNG data of the image the welcome page would pick, once a decoder has read all
+// of an entry's images (see ReadCursorImage).
+void SettlePreviewImages(CursorEntry *entry);
+
+// Notes why an image or the whole cursor yields nothing, keeping the weightiest reason.
+void NoteNoImage(CursorEntry *entry, int why);
 
 #endif

@@ -12,19 +12,22 @@ void SetDisplayBackground(unsigned char red, unsigned char green, unsigned char 
     Background = red | (unsigned int)green << 8 | (unsigned int)blue << 16;
 }
 
-DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length)
+DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length, int width,
+                                int height)
 {
-    ImageLayout layout;
-    if (!block || !MeasureImageBlock(block, length, &layout))
+    if (width <= 0 || height <= 0)
         return 0;
-    CompositedSurface *surface =
-        (CompositedSurface *)malloc(sizeof(CompositedSurface) + (size_t)layout.surfaceSize);
+    const size_t bytes = (size_t)width * (size_t)height * 4;
+    CompositedSurface *surface = (CompositedSurface *)malloc(sizeof(CompositedSurface) + bytes);
     if (!surface)
         return 0;
-    surface->width = layout.width;
-    surface->height = layout.height;
+    surface->width = width;
+    surface->height = height;
     surface->pixels = (unsigned char *)(surface + 1);
-    CompositeImage(block, &layout, Background, surface->pixels);
+    if (!MakeImagePixels(block, length, width, height, Background, surface->pixels)) {
+        free(surface);
+        return 0;
+    }
     return surface;
 }
 

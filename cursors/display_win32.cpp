@@ -4,31 +4,29 @@
 
 #include <windows.h>
 
-DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length)
+DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length, int width,
+                                int height)
 {
-    ImageLayout layout;
-    if (!block || !MeasureImageBlock(block, length, &layout))
+    if (width <= 0 || height <= 0)
         return 0;
     const COLORREF background = GetSysColor(COLOR_WINDOW);
-    BITMAPINFOHEADER header = {sizeof header, layout.width, layout.height, 1, 32, BI_RGB,
-                               0, 0, 0, 0, 0};
+    BITMAPINFOHEADER header = {sizeof header, width, height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     HDC surfaceContext = CreateCompatibleDC(NULL);
     void *bits = 0;
     HBITMAP surface = CreateDIBSection(surfaceContext, (BITMAPINFO *)&header, DIB_RGB_COLORS,
                                        &bits, NULL, 0);
     HBITMAP result = 0;
     HDC resultContext = 0;
-    if (surface) {
-        CompositeImage(block, &layout, background, (unsigned char *)bits);
+    if (surface &&
+        MakeImagePixels(block, length, width, height, background, (unsigned char *)bits)) {
         resultContext = CreateCompatibleDC(NULL);
         const int planes = GetDeviceCaps(resultContext, PLANES);
         const int bitsPerPixel = GetDeviceCaps(resultContext, BITSPIXEL);
-        result = CreateBitmap(layout.width, layout.height, planes, bitsPerPixel, NULL);
+        result = CreateBitmap(width, height, planes, bitsPerPixel, NULL);
         if (result) {
             HGDIOBJ oldSurface = SelectObject(surfaceContext, surface);
             HGDIOBJ oldResult = SelectObject(resultContext, result);
-            BitBlt(resultContext, 0, 0, layout.width, layout.height, surfaceContext, 0, 0,
-                   SRCCOPY);
+            BitBlt(resultContext, 0, 0, width, height, surfaceContext, 0, 0, SRCCOPY);
             SelectObject(surfaceContext, oldSurface);
             SelectObject(resultContext, oldResult);
         }

@@ -43,20 +43,21 @@ const PreviewImage *PickPreviewImage(const PreviewImage *head, int sizeClass, in
     return best;
 }
 
-bool PlacePreviewPicture(int width, int height, PicturePlacement *placement)
+bool PlacePreviewPicture(int width, int height, int pictureSize, PicturePlacement *placement)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || pictureSize <= 0)
         return false;
+    const int boxWidth = pictureSize + 16, boxHeight = pictureSize + 12;
     // Only the width decides: a narrow but tall picture is drawn as it is.
-    if (width > 48) {
+    if (width > pictureSize) {
         placement->left = 8;
         placement->top = 6;
-        placement->width = 48;
-        placement->height = 48;
+        placement->width = pictureSize;
+        placement->height = pictureSize;
         placement->stretched = true;
     } else {
-        placement->left = (64 - width) / 2;
-        placement->top = (60 - height) / 2;
+        placement->left = (boxWidth - width) / 2;
+        placement->top = (boxHeight - height) / 2;
         placement->width = width;
         placement->height = height;
         placement->stretched = false;

@@ -7,13 +7,31 @@
 // On Windows a device bitmap (HBITMAP); off Windows a CompositedSurface (display_native.h).
 typedef void *DisplayBitmap;
 
+// A decoded image: its size and depth, and where its bytes lie. No pixels are kept: they are
+// made at the size a picture is drawn, when it is drawn (MakeImagePixels).
 struct PreviewImage {
     int width;
-    int height;             // half the header's height: the header counts XOR and AND rows
-    unsigned int bitCount;
-    DisplayBitmap bitmap;   // owned; null when none could be made
+    int height;             // a bitmap's is half its header's: the header counts XOR and AND rows
+    unsigned int bitCount;  // 32 for a PNG image, whatever its own format
+    const unsigned char *block;  // a bitmap block or a PNG stream, inside the entry's file bytes
+    unsigned int blockLength;    // the block's own length, checked to lie inside the file
+    bool unchecked;              // a PNG stream whose data has not been inflated yet
     PreviewImage *next;
     unsigned int stepTime;  // milliseconds an animation step shows (animation.h); 0 when still
+};
+
+// Why a cursor, or one of its images, yields no image. A cursor reports the last of these
+// (in this order) that any of its images met, since that says the most about what went wrong.
+enum NoImageReason {
+    NO_IMAGE_NONE = 0,         // it yields an image
+    NO_IMAGE_NOT_A_CURSOR,     // no cursor directory, or not an animated cursor the installer reads
+    NO_IMAGE_EMPTY,            // names no image: no directory entry, no step that shows a frame
+    NO_IMAGE_OUTSIDE_FILE,     // an image lies partly past the end of its file or frame
+    NO_IMAGE_UNKNOWN_KIND,     // neither a 40-byte bitmap header nor a PNG stream
+    NO_IMAGE_BAD_BITMAP,       // a bitmap header of zero or negative size, or too large
+    NO_IMAGE_PNG_UNSUPPORTED,  // a PNG with 16-bit samples or interlaced, or too large
+    NO_IMAGE_PNG_DAMAGED,      // a PNG whose chunks or data are broken
+    NO_IMAGE_NO_MEMORY
 };
 
 struct CursorEntry;
@@ -23,13 +41,23 @@ struct CursorEntry;
 void DecodeStaticCursor(CursorEntry *entry);
 void DecodeAnimatedCursor(CursorEntry *entry);
 
-// Links image after the last record of entry's list; a null image is ignored.
+// Links image after the last record of entry's list (in constant time: the entry keeps its
+// tail); a null image is ignored.
 void AppendPreviewImage(CursorEntry *entry, PreviewImage *image);
 
-// Reads the image block that starts at *offset and fills image, leaving *offset past the
-// AND bitmap. False, with image and *offset untouched, when the block is not one the preview
-// can show (see MeasureImageBlock) or does not lie wholly inside buffer.
-bool ReadCursorImage(const ByteSpan *buffer, ReadOffset *offset, PreviewImage *image);
+// Reads the image that starts at *offset, a bitmap block or a PNG stream, and fills image,
+// leaving *offset past it. Of a PNG stream only the chunks are read: inflating its data is
+// costly, and only the image the welcome page picks needs it (the decoders then check that
+// one, and leave out every damaged image when it is damaged, so that an entry is listed, and
+// shows the nearest image, exactly as if every image had been checked). False, with image
+// and *offset untouched and *why (when not null) set, when the image is not one the preview
+// can show or does not lie wholly inside buffer.
+bool ReadCursorImage(const ByteSpan *buffer, ReadOffset *offset, PreviewImage *image,
+                     int *why = 0);
+
+// Why the cursor file of size bytes yields no image (NO_IMAGE_NONE when it yields one): the
+// authoring tool tells authors which files the installer will leave out, and why.
+int ExplainNoImage(const unsigned char *bytes, unsigned int size);
 
 // Where the pieces of an image block lie. The block is the 40-byte header, the palette, the
 // XOR rows and the AND rows, each row padded to whole 32-bit words.
@@ -48,16 +76,30 @@ struct ImageLayout {
 // block (or its 32-bit surface) would be larger than length or than 32 bits can count.
 bool MeasureImageBlock(const unsigned char *block, unsigned int length, ImageLayout *layout);
 
-// Composites a measured block over background (a COLORREF: red in the low byte) into a
-// bottom-up surface of width x height pixels, 4 bytes each: blue, green, red, 255.
-void CompositeImage(const unsigned char *block, const ImageLayout *layout,
-                    unsigned int background, unsigned char *surface);
+// The picture of an image at width x height pixels, composited over background (a COLORREF:
+// red in the low byte) into a bottom-up surface of 4 bytes a pixel: blue, green, red, 255.
+// Each pixel is first composited exactly (a x colour + (255 - a) x background) / 255,
+// truncated; a picture drawn at another size then takes for each pixel the average of the
+// composited pixels it covers, each weighted by the area it covers, rounded to nearest
+// (halves up). At its own size that is the composite itself. False when the block is no
+// image the preview reads, or memory runs out, with the surface then partly written.
+bool MakeImagePixels(const unsigned char *block, unsigned int length, int width, int height,
+                     unsigned int background, unsigned char *surface);
 
-// The platform layer: composites the block over the window colour of the moment into what
-// the preview draws fastest. Null for a null block, a block MeasureImageBlock refuses, or
-// when the platform cannot make it.
-DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length);
+// The platform layer: the image's picture at width x height over the window colour of the
+// moment, in what the preview draws fastest. Null for a block MakeImagePixels refuses, a size
+// of zero or less, or when the platform cannot make it.
+DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length, int width,
+                                int height);
 void ReleaseDisplayBitmap(DisplayBitmap bitmap);
+
+// Display bitmaps for the pictures a page draws, made on first use at the drawn size and
+// kept for the few cells in view: PICTURE_CACHE_SIZE of them, the earliest made released when
+// a new one needs its place. Null when the bitmap cannot be made.
+DisplayBitmap CachedDisplayBitmap(const PreviewImage *image, int width, int height);
+enum { PICTURE_CACHE_SIZE = 16 };
+// Releases every bitmap the cache holds (when the page closes).
+void ReleasePictureCache();
 
 // The image a preview cell shows: the one nearest a target size (size class 0, 1 or 2 for
 // 16, 32 or 48 pixels) and colour depth (colour class 0 to 3, aiming at 1, 4, 8 or 24 bits),
@@ -75,9 +117,14 @@ enum {
     PREVIEW_CELL_HEIGHT = 88
 };
 
-// Where a cell draws its picture, relative to the cell's top left corner. A picture wider
-// than 48 pixels is stretched into a 48 x 48 square; any other is centred unscaled in the
-// 64 x 60 picture box, which may put part of a tall one outside the box.
+// The drawn size of the pictures at 96 dots per inch: a picture wider than this is reduced
+// to a square of this size.
+enum { PREVIEW_PICTURE_SIZE = 48 };
+
+// Where a cell draws its picture, relative to the cell's top left corner, in a picture box of
+// pictureSize + 16 x pictureSize + 12 pixels (64 x 60 at 96 dots per inch). A picture wider
+// than pictureSize is drawn as a pictureSize square, reduced smoothly; any other is centred
+// at its own size in the box, which may put part of a tall one outside the box.
 struct PicturePlacement {
     int left;
     int top;
@@ -88,9 +135,9 @@ struct PicturePlacement {
 
 // False, with *placement untouched, for a width or height that is zero or negative: there
 // is nothing to draw.
-bool PlacePreviewPicture(int width, int height, PicturePlacement *placement);
+bool PlacePreviewPicture(int width, int height, int pictureSize, PicturePlacement *placement);
 
-// Frees a whole image list with its bitmaps.
+// Frees a whole image list.
 void ReleasePreviewImages(PreviewImage *head);
 
 // A zero-filled allocation of count * size bytes; when memory runs out, tells the user with

@@ -4,6 +4,7 @@
 #define FUZZ_CURSOR_FUZZER_H
 
 #include "cursors/display_native.h"
+#include "cursors/png.h"
 #include "package/package.h"
 
 #include <cstdlib>
@@ -22,13 +23,34 @@ inline void FuzzDecoder(void (*decode)(CursorEntry *), const unsigned char *data
         std::memcpy(entry.fileBytes, data, size);
     decode(&entry);
     for (PreviewImage *image = entry.images; image; image = image->next) {
-        auto *surface = static_cast<const CompositedSurface *>(image->bitmap);
-        if (image->width <= 0 || image->height <= 0 || !surface ||
-            surface->width != image->width || surface->height != image->height)
+        if (image->width <= 0 || image->height <= 0 || image->block < entry.fileBytes ||
+            image->blockLength > size ||
+            image->block + image->blockLength > entry.fileBytes + size)
             __builtin_trap();
-        // The last pixel's fourth byte is always 255: the whole surface was written.
-        if (surface->pixels[4 * static_cast<size_t>(surface->width) * surface->height - 1] != 255)
+        // The image the welcome page picks makes its pixels, at its own size and at the
+        // drawn size (smaller pictures shown as they are, larger ones reduced); the fourth
+        // byte of the last pixel is always 255: the whole surface was written. The others
+        // may be PNG images whose data was never checked.
+        if (image != PickPreviewImage(entry.images, PREVIEW_SIZE_CLASS, PREVIEW_COLOUR_CLASS))
+            continue;
+        if (image->unchecked)
             __builtin_trap();
+        PicturePlacement place;
+        if (!PlacePreviewPicture(image->width, image->height, PREVIEW_PICTURE_SIZE, &place))
+            __builtin_trap();
+        for (int own = 0; own < 2; own++) {
+            const int width = own ? image->width : place.width;
+            const int height = own ? image->height : place.height;
+            if ((long long)width * height > (own ? 1 << 16 : 1 << 22))
+                continue;
+            auto *surface = static_cast<CompositedSurface *>(
+                MakeDisplayBitmap(image->block, image->blockLength, width, height));
+            if (!surface)
+                __builtin_trap();
+            if (surface->pixels[4 * static_cast<size_t>(width) * height - 1] != 255)
+                __builtin_trap();
+            ReleaseDisplayBitmap(surface);
+        }
     }
     if (check)
         check(&entry);

@@ -181,12 +181,9 @@ static EntryOutcome ReadEntry(const ByteSpan *list, ReadOffset *offset, CursorEn
         return ENTRY_LIST_ENDS;
     memcpy(entry->name, name, usedLength);
     MakeSafeFileName(entry->name, sizeof entry->name);
-    entry->fileBytes = (unsigned char *)malloc(fileSize);
-    if (!entry->fileBytes) {
-        free(entry);
-        return ENTRY_LIST_ENDS;
-    }
-    memcpy(entry->fileBytes, file, fileSize);
+    // The block is held until shutdown, so the entry reads its file where it lies: a copy
+    // would double the memory a library of large cursors takes.
+    entry->fileBytes = (unsigned char *)file;
     entry->fileSize = fileSize;
     entry->animated = memcmp(file, "RIFF", 4) == 0;
     *result = entry;
@@ -231,7 +228,6 @@ void ReleaseCursorEntry(CursorEntry *entry)
     if (!entry)
         return;
     ReleasePreviewImages(entry->images);
-    free(entry->fileBytes);
     free(entry);
 }
 

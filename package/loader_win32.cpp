@@ -5,28 +5,60 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <stdlib.h>
+#include <zlib.h>
 
-static unsigned char *ReadPackedBlock(HANDLE file, unsigned int *packedSize)
+static bool ReadUint32At(HANDLE file, unsigned int *value)
 {
+    unsigned char bytes[4];
     DWORD got = 0;
-    unsigned char sizeBytes[4];
+    if (!ReadFile(file, bytes, 4, &got, NULL) || got != 4)
+        return false;
+    *value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | (unsigned int)bytes[3] << 24;
+    return true;
+}
+
+// Inflates the packed block as it is read, a piece at a time: holding the packed bytes whole
+// beside the block would double the memory a library of large, barely compressible cursors
+// (PNG images) takes. The same rules as DecompressPackage: room for U bytes plus the spare,
+// and the stream must end within the packed size and within U bytes.
+static unsigned char *InflatePackedBlock(HANDLE file, unsigned int *producedLength)
+{
+    unsigned int packedSize, declared;
     SetFilePointer(file, PACKAGE_OFFSET, NULL, FILE_BEGIN);
-    if (!ReadFile(file, sizeBytes, 4, &got, NULL) || got != 4)
+    // Under 4 bytes there is not even the decompressed size; U + 10 must not wrap around.
+    if (!ReadUint32At(file, &packedSize) || packedSize < 4 || !ReadUint32At(file, &declared) ||
+        declared > 0xFFFFFFFFu - DECOMPRESSED_SPARE)
         return 0;
-    unsigned int size = sizeBytes[0] | sizeBytes[1] << 8 | sizeBytes[2] << 16 |
-                        (unsigned int)sizeBytes[3] << 24;
-    // Under 4 bytes there is not even the decompressed size.
-    if (size < 4)
-        return 0;
-    unsigned char *packed = (unsigned char *)malloc(size);
-    if (!packed)
-        return 0;
-    if (!ReadFile(file, packed, size, &got, NULL) || got != size) {
-        free(packed);
+    unsigned char *block = (unsigned char *)malloc(declared + DECOMPRESSED_SPARE);
+    // Static, zeroed once: the package is read once, and a 16 KB piece is no stack buffer.
+    static unsigned char piece[0x4000];
+    static z_stream stream;
+    if (!block || inflateInit(&stream) != Z_OK) {
+        free(block);
         return 0;
     }
-    *packedSize = size;
-    return packed;
+    stream.next_out = block;
+    stream.avail_out = declared;
+    unsigned int left = packedSize - 4;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (!stream.avail_in) {
+            DWORD want = left < sizeof piece ? left : sizeof piece, got = 0;
+            if (!want || !ReadFile(file, piece, want, &got, NULL) || got != want)
+                break;
+            left -= want;
+            stream.next_in = piece;
+            stream.avail_in = want;
+        }
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        free(block);
+        return 0;
+    }
+    *producedLength = (unsigned int)stream.total_out;
+    return block;
 }
 
 static void SetDefaultDestinationFolder()
@@ -53,14 +85,9 @@ bool LoadPackage(void *instance)
                               OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    unsigned int packedSize = 0;
-    unsigned char *packed = ReadPackedBlock(file, &packedSize);
-    CloseHandle(file);
-    if (!packed)
-        return false;
     unsigned int length = 0;
-    unsigned char *block = DecompressPackage(packed, packedSize, &length);
-    free(packed);
+    unsigned char *block = InflatePackedBlock(file, &length);
+    CloseHandle(file);
     if (!block || !ParsePackageBlock(block, length, &Package))
         return false;
     if (!DestinationFolder[0])

@@ -8,9 +8,11 @@
 struct CursorEntry {
     char name[ENTRY_NAME_SIZE]; // a safe file name stem, NUL-terminated
     int animated;               // 1 when the file starts with "RIFF"
-    unsigned char *fileBytes;   // owned, fileSize bytes
+    unsigned char *fileBytes;   // fileSize bytes inside the package's block, which outlives it
     unsigned int fileSize;
     PreviewImage *images;       // owned, never empty for a listed entry
+    PreviewImage *lastImage;    // the list's tail, so that appending takes constant time
+    int noImage;                // while decoding: the weightiest NoImageReason met so far
     CursorEntry *next;
 };
 

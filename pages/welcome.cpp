@@ -114,22 +114,26 @@ static INT_PTR OpenWelcomePage(HWND page)
     return EndPageOpening(page, false);
 }
 
+// The size pictures are drawn at, in display pixels: the one place to scale it.
+static int PictureSize()
+{
+    return PREVIEW_PICTURE_SIZE;
+}
+
+// The bitmap is made at the drawn size when the cell is first drawn, so painting stays one
+// plain blit and only the cells in view hold bitmaps.
 static void DrawPicture(HDC dc, const RECT *cell, const PreviewImage *image)
 {
     PicturePlacement place;
-    if (!image || !image->bitmap || !PlacePreviewPicture(image->width, image->height, &place))
+    if (!image || !PlacePreviewPicture(image->width, image->height, PictureSize(), &place))
+        return;
+    HBITMAP bitmap = (HBITMAP)CachedDisplayBitmap(image, place.width, place.height);
+    if (!bitmap)
         return;
     HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(source, (HBITMAP)image->bitmap);
-    const int x = cell->left + place.left, y = cell->top + place.top;
-    if (place.stretched) {
-        const int mode = SetStretchBltMode(dc, COLORONCOLOR);
-        StretchBlt(dc, x, y, place.width, place.height, source, 0, 0, image->width,
-                   image->height, SRCCOPY);
-        SetStretchBltMode(dc, mode);
-    } else {
-        BitBlt(dc, x, y, place.width, place.height, source, 0, 0, SRCCOPY);
-    }
+    HGDIOBJ previous = SelectObject(source, bitmap);
+    BitBlt(dc, cell->left + place.left, cell->top + place.top, place.width, place.height, source,
+           0, 0, SRCCOPY);
     SelectObject(source, previous);
     DeleteDC(source);
 }
@@ -206,6 +210,9 @@ INT_PTR CALLBACK WelcomePageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         if (wParam == ANIMATION_TIMER)
             StepAnimations(page);
         return TRUE;
+    case WM_DESTROY:
+        ReleasePictureCache();
+        return FALSE;
     }
     return FALSE;
 }

@@ -19,20 +19,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the installer's own decoder over a file: an entry without any preview image is left
-// out of the installer, which the author would otherwise only find out there.
-bool YieldsPreviewImage(const Bytes &file) {
-    CursorEntry entry{};
-    entry.fileBytes = const_cast<unsigned char *>(file.data());
-    entry.fileSize = static_cast<unsigned>(file.size());
-    entry.animated = file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0;
-    if (entry.animated)
-        DecodeAnimatedCursor(&entry);
-    else
-        DecodeStaticCursor(&entry);
-    bool yields = entry.images != nullptr;
-    ReleasePreviewImages(entry.images);
-    return yields;
+// Why the installer's own decoder finds no image in a file, said for the author; empty when
+// it finds one. Such a file is left out of the installer, which the author would otherwise
+// only find out there.
+std::string NoImageReasonText(const Bytes &file) {
+    switch (ExplainNoImage(file.data(), static_cast<unsigned>(file.size()))) {
+    case NO_IMAGE_NONE: return "";
+    case NO_IMAGE_NOT_A_CURSOR: return "its structure is not one the installer reads";
+    case NO_IMAGE_EMPTY: return "it names no image (an empty directory, or no animation step "
+                                "that shows a frame)";
+    case NO_IMAGE_OUTSIDE_FILE: return "its images run past the end of the file or frame";
+    case NO_IMAGE_UNKNOWN_KIND: return "it holds no image of a kind the installer reads "
+                                       "(a 40-byte bitmap header or a PNG stream)";
+    case NO_IMAGE_BAD_BITMAP: return "its bitmap headers give a zero, negative or too large size";
+    case NO_IMAGE_PNG_UNSUPPORTED: return "its PNG images have 16-bit samples or are interlaced, "
+                                          "which the installer does not show";
+    case NO_IMAGE_PNG_DAMAGED: return "its PNG images are damaged";
+    default: return "memory ran out while reading it";
+    }
 }
 
 } // namespace
@@ -53,9 +57,10 @@ PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
         warnings.push_back(where + ": the installer will write \"" +
                            PackageTextToUtf8(entry.name, codePage) + "\" as \"" +
                            PackageTextToUtf8(safe, codePage) + "\"");
-    if (!YieldsPreviewImage(entry.file))
-        warnings.push_back(
-            where + ": the installer can decode no image from this file and will leave it out");
+    const std::string why = NoImageReasonText(entry.file);
+    if (!why.empty())
+        warnings.push_back(where + ": the installer can decode no image from this file and will "
+                                   "leave it out: " + why);
     return entry;
 }
 

@@ -104,32 +104,29 @@ class Sheet {
     Bytes rgb_;
 };
 
-// The chosen image's surface, unscaled or stretched by plain pixel picking (each pixel
-// takes the source pixel under its centre): the installer stretches with COLORONCOLOR,
-// which drops or repeats pixels and never blends them.
+// The chosen image at the size the installer draws it, made by the installer's own code
+// (composited over the window colour, reduced smoothly when larger than the picture size).
 void DrawPicture(Sheet &sheet, const Rect &cell, const PreviewImage *image) {
-    if (!image || !image->bitmap)
-        return;
-    const auto *surface = static_cast<const CompositedSurface *>(image->bitmap);
     PicturePlacement place;
-    if (!PlacePreviewPicture(surface->width, surface->height, &place))
+    if (!image ||
+        !PlacePreviewPicture(image->width, image->height, PREVIEW_PICTURE_SIZE, &place))
+        return;
+    std::unique_ptr<CompositedSurface, void (*)(DisplayBitmap)> surface(
+        static_cast<CompositedSurface *>(
+            MakeDisplayBitmap(image->block, image->blockLength, place.width, place.height)),
+        ReleaseDisplayBitmap);
+    if (!surface)
         return;
     const int left = cell.left + place.left, top = cell.top + place.top;
     // Only the rows and columns inside the cell: an unscaled picture may be huge.
     const Rect drawn = Intersect(cell, {left, top, left + place.width, top + place.height});
     for (int y = drawn.top; y < drawn.bottom; ++y) {
-        long long dy = y - top;
-        long long sourceY = place.stretched ? (2 * dy + 1) * surface->height / (2 * place.height)
-                                            : dy;
         // The surface's rows run bottom-up.
         const unsigned char *row =
-            surface->pixels + static_cast<size_t>(surface->height - 1 - sourceY) *
+            surface->pixels + static_cast<size_t>(surface->height - 1 - (y - top)) *
                                   static_cast<size_t>(surface->width) * 4;
         for (int x = drawn.left; x < drawn.right; ++x) {
-            long long dx = x - left;
-            long long sourceX =
-                place.stretched ? (2 * dx + 1) * surface->width / (2 * place.width) : dx;
-            const unsigned char *pixel = row + sourceX * 4;
+            const unsigned char *pixel = row + static_cast<size_t>(x - left) * 4;
             sheet.Set(x, y, Colour{pixel[2], pixel[1], pixel[0]}, cell);
         }
     }

@@ -36,7 +36,7 @@ cpu_ms() { awk -v hz="$(getconf CLK_TCK)" '{ print int(($14 + $15) * 1000 / hz) 
 # Runs the driver's measuring walk; with a trace channel, Wine's traces join the log.
 start_driver() {
   local kind=$1 trace=$2
-  FERNHOLD_WINEDEBUG=$trace "$env" "$build" run --locale en_US.UTF-8 \
+  WINE_ENV_DEBUG=$trace "$env" "$build" run --locale en_US.UTF-8 \
     "$build/win32/fernhold-driver.exe" welcome "$work/$kind.exe" --items "$count" \
     --measure 5000 >"$work/$kind-$trace.log" 2>&1 &
   driver=$!

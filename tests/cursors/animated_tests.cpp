@@ -72,7 +72,6 @@ TEST_CASE("steps and frames")
         CHECK(decoded.widths() == c.widths);
         for (const Decoded::Seen &image : decoded.images)
             CHECK(image.hasBitmap);
-        CHECK(decoded.bitmapsDistinct);
     }
 }
 

@@ -194,6 +194,16 @@ std::vector<unsigned> Decoded::stepTimes() const
     return out;
 }
 
+DisplayBitmap MakeNaturalBitmap(const Bytes &block)
+{
+    ByteSpan span = {block.data(), static_cast<unsigned>(block.size())};
+    ReadOffset offset = 0;
+    PreviewImage image{};
+    if (!ReadCursorImage(&span, &offset, &image))
+        return nullptr;
+    return MakeDisplayBitmap(image.block, image.blockLength, image.width, image.height);
+}
+
 Decoded Decode(const Bytes &file)
 {
     CursorEntry entry{};
@@ -205,16 +215,15 @@ Decoded Decode(const Bytes &file)
         DecodeStaticCursor(&entry);
     Decoded decoded;
     for (PreviewImage *image = entry.images; image; image = image->next) {
-        decoded.images.push_back({image->width, image->height, image->bitCount, image->bitmap != nullptr,
+        const CompositedSurface *surface = static_cast<const CompositedSurface *>(
+            MakeDisplayBitmap(image->block, image->blockLength, image->width, image->height));
+        decoded.images.push_back({image->width, image->height, image->bitCount, surface != nullptr,
                                   image->stepTime});
-        for (PreviewImage *other = image->next; other; other = other->next)
-            if (other->bitmap == image->bitmap)
-                decoded.bitmapsDistinct = false;
-        const CompositedSurface *surface = static_cast<const CompositedSurface *>(image->bitmap);
         decoded.pixels.push_back(
             surface ? Bytes(surface->pixels,
                             surface->pixels + 4 * static_cast<size_t>(surface->width) * surface->height)
                     : Bytes());
+        ReleaseDisplayBitmap(const_cast<CompositedSurface *>(surface));
     }
     ReleasePreviewImages(entry.images);
     return decoded;

@@ -63,13 +63,16 @@ struct Decoded {
         unsigned stepTime;
     };
     std::vector<Seen> images;
-    std::vector<Bytes> pixels;  // each image's surface; empty without one
-    bool bitmapsDistinct = true;
+    std::vector<Bytes> pixels;  // each image's surface at its own size; empty without one
     std::vector<int> widths() const;
     std::vector<unsigned> stepTimes() const;
 };
 
-// Runs the decoder the loader would choose ("RIFF" first: animated).
+// The display bitmap of a lone image block at the image's own size; null when none.
+DisplayBitmap MakeNaturalBitmap(const Bytes &block);
+
+// Runs the decoder the loader would choose ("RIFF" first: animated); each image's pixels are
+// made at its own size.
 Decoded Decode(const Bytes &file);
 
 #endif

@@ -63,9 +63,9 @@ std::string Joined(const std::vector<std::string> &images)
     return out;
 }
 
-// The peers' images that the preview can show: bitmaps, never PNG (whose header is no
-// 40-byte bitmap header). For an animated cursor, one per step: the first image of the frame
-// the step shows, through seq when there is one.
+// The peers' images that the preview can show: bitmaps and PNG streams alike. A PNG image
+// counts as 32 bits deep for the preview, whatever the peers read from its own header. For an animated cursor, one per
+// step: the first image of the frame the step shows, through seq when there is one.
 std::vector<std::string> Expected(const Json &summary, bool animated)
 {
     std::vector<const Json *> images;
@@ -82,8 +82,10 @@ std::vector<std::string> Expected(const Json &summary, bool animated)
     }
     std::vector<std::string> shown;
     for (const Json *image : images)
-        if (image->value("format", "") == "bmp")
-            shown.push_back(Describe(*image));
+        shown.push_back(image->value("format", "") == "png"
+                            ? std::to_string(image->at("w").get<int>()) + "x" +
+                                  std::to_string(image->at("h").get<int>()) + "x32"
+                            : Describe(*image));
     return shown;
 }
 

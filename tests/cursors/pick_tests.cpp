@@ -17,7 +17,6 @@ int Picked(const std::vector<Shape> &shapes)
     std::vector<PreviewImage> images(shapes.size());
     for (std::size_t i = 0; i < shapes.size(); i++) {
         std::tie(images[i].width, images[i].height, images[i].bitCount) = shapes[i];
-        images[i].bitmap = nullptr;
         images[i].next = i + 1 < shapes.size() ? &images[i + 1] : nullptr;
     }
     const PreviewImage *picked = PickPreviewImage(images.empty() ? nullptr : images.data(),
@@ -54,7 +53,8 @@ TEST_CASE("the preview shows the image nearest 48 x 48 true colour, the earliest
 
 TEST_CASE("size and colour classes choose the target; a class outside its table picks none")
 {
-    PreviewImage small = {16, 16, 1, nullptr, nullptr, 0}, large = {48, 48, 24, nullptr, nullptr, 0};
+    PreviewImage small = {16, 16, 1, nullptr, 0, false, nullptr, 0},
+                 large = {48, 48, 24, nullptr, 0, false, nullptr, 0};
     small.next = &large;
     CHECK(PickPreviewImage(&small, 0, 0) == &small);
     CHECK(PickPreviewImage(&small, 2, 3) == &large);
@@ -83,7 +83,7 @@ TEST_CASE("a picture is centred unscaled in its 64 x 60 box unless wider than 48
         CAPTURE(c.width);
         CAPTURE(c.height);
         PicturePlacement placed = {};
-        REQUIRE(PlacePreviewPicture(c.width, c.height, &placed));
+        REQUIRE(PlacePreviewPicture(c.width, c.height, PREVIEW_PICTURE_SIZE, &placed));
         CHECK(placed.left == c.expected.left);
         CHECK(placed.top == c.expected.top);
         CHECK(placed.width == c.expected.width);
@@ -91,7 +91,8 @@ TEST_CASE("a picture is centred unscaled in its 64 x 60 box unless wider than 48
         CHECK(placed.stretched == c.expected.stretched);
     }
     PicturePlacement untouched = {1, 2, 3, 4, true};
-    CHECK_FALSE(PlacePreviewPicture(0, 10, &untouched));
-    CHECK_FALSE(PlacePreviewPicture(10, -1, &untouched));
+    CHECK_FALSE(PlacePreviewPicture(0, 10, PREVIEW_PICTURE_SIZE, &untouched));
+    CHECK_FALSE(PlacePreviewPicture(10, -1, PREVIEW_PICTURE_SIZE, &untouched));
+    CHECK_FALSE(PlacePreviewPicture(10, 10, 0, &untouched));
     CHECK(untouched.left == 1);
 }

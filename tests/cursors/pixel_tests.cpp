@@ -36,7 +36,7 @@ struct Surface {
     CompositedSurface *surface;
     explicit Surface(const Bytes &block)
         : surface(static_cast<CompositedSurface *>(
-              MakeDisplayBitmap(block.data(), static_cast<unsigned>(block.size()))))
+              MakeNaturalBitmap(block)))
     {
     }
     ~Surface() { ReleaseDisplayBitmap(surface); }
@@ -154,9 +154,11 @@ TEST_CASE("rows run bottom-up, each padded to whole 32-bit words")
 TEST_CASE("no bitmap for a null block or one longer than it claims to be")
 {
     Bytes block = Image(4, 4, 32).Block();
-    CHECK(MakeDisplayBitmap(nullptr, 100) == nullptr);
-    CHECK(MakeDisplayBitmap(block.data(), static_cast<unsigned>(block.size() - 1)) == nullptr);
-    DisplayBitmap whole = MakeDisplayBitmap(block.data(), static_cast<unsigned>(block.size()));
+    CHECK(MakeDisplayBitmap(nullptr, 100, 4, 4) == nullptr);
+    CHECK(MakeDisplayBitmap(block.data(), static_cast<unsigned>(block.size() - 1), 4, 4) ==
+          nullptr);
+    CHECK(MakeDisplayBitmap(block.data(), static_cast<unsigned>(block.size()), 0, 4) == nullptr);
+    DisplayBitmap whole = MakeDisplayBitmap(block.data(), static_cast<unsigned>(block.size()), 4, 4);
     CHECK(whole != nullptr);
     ReleaseDisplayBitmap(whole);
 }

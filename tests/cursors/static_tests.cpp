@@ -88,7 +88,6 @@ TEST_CASE("a cursor file gives one image per readable directory entry, in direct
         CHECK(Shapes(decoded) == c.images);
         for (const Decoded::Seen &image : decoded.images)
             CHECK(image.hasBitmap);
-        CHECK(decoded.bitmapsDistinct);
     }
 }
 
@@ -103,9 +102,10 @@ TEST_CASE("ReadCursorImage reads one block and moves past it, or fails touching 
     CHECK(image.width == 2);
     CHECK(image.height == 2);
     CHECK(image.bitCount == 8);
-    ReleaseDisplayBitmap(image.bitmap);
+    CHECK(image.block == file.data() + 3);
+    CHECK(image.blockLength == file.size() - 8);
 
-    PreviewImage untouched{7, 7, 7, nullptr, nullptr, 0};
+    PreviewImage untouched{7, 7, 7, nullptr, 0, false, nullptr, 0};
     for (ReadOffset start : {0u, 4u, static_cast<unsigned>(file.size()), 0xFFFFFFF0u}) {
         CAPTURE(start);
         offset = start;

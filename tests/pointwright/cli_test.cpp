@@ -259,7 +259,8 @@ TEST_CASE("a cursor without any image the installer can decode is built with a w
     CHECK(run.status == 0);
     CHECK(run.err ==
           "pointwright: warning: v5.cur: the installer can decode no image from this file and will "
-          "leave it out\n");
+          "leave it out: it holds no image of a kind the installer reads (a 40-byte bitmap "
+              "header or a PNG stream)\n");
     Run inspect = RunPointwright(folder, {"inspect", "out.exe"});
     CHECK(inspect.out.find("entries: 0\n") != std::string::npos);
     CHECK(inspect.out.find("not listed: 1 ") != std::string::npos);

@@ -125,7 +125,8 @@ TEST_CASE("preview draws each cursor the installer lists as its welcome page dra
     Run run = RunPointwright(folder, {"preview", "lib.txt", "-o", "sheet.png", "--rows", "2"});
     REQUIRE(run.status == 0);
     CHECK(run.err == "pointwright: warning: Broken.cur: the installer can decode no image from "
-                     "this file and will leave it out\n");
+                     "this file and will leave it out: it holds no image of a kind the installer reads (a 40-byte bitmap "
+              "header or a PNG stream)\n");
 
     // Three cells in columns of two: Pattern above Tall, then Halves.
     Picture sheet = ReadPng(folder / "sheet.png");

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # A whole installation with the default settings, checked from outside the installer:
-#   install-test.sh BUILD DRIVER POINTWRIGHT INSTALLER PAGES
+#   install-test.sh BUILD DRIVER POINTWRIGHT INSTALLER PAGES [NAME]
 # walks INSTALLER with fernhold-driver (PAGES: the expected page order), then compares the
-# destination folder with what `pointwright extract` takes out of the same installer.
+# destination folder with what `pointwright extract` takes out of the same installer. NAME
+# (default install) names its work and screenshot folders.
 set -uo pipefail
 
-build=$1 driver=$2 pointwright=$3 installer=$4 pages=$5
+build=$1 driver=$2 pointwright=$3 installer=$4 pages=$5 name=${6:-install}
 here=$(cd "$(dirname "$0")" && pwd)
 env="$here/wine-env.sh"
 . "$(dirname "$0")/pictures.sh"
-work="$build/wine/install-test"
+work="$build/wine/$name-test"
 fail() { echo "FAIL: $*"; exit 1; }
 
 # A folder left by an earlier run would make the installer write numbered copies.
 user=$("$env" "$build" user-folder)
-shots="$build/screenshots/install"
+shots="$build/screenshots/$name"
 rm -rf "$user/Documents/My Cursors" "$work" "$shots"
 mkdir -p "$work" "$shots"
 

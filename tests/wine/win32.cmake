@@ -21,9 +21,10 @@ target_link_options(fernhold-driver PRIVATE -static -static-libgcc -static-libst
 add_executable(display-check ${WINE_TESTS_DIR}/display/display_check.cpp
   ${FERNHOLD_ROOT}/core/reader.cpp
   ${FERNHOLD_ROOT}/cursors/composite.cpp
+  ${FERNHOLD_ROOT}/cursors/png.cpp
   ${FERNHOLD_ROOT}/cursors/display_win32.cpp)
 target_include_directories(display-check PRIVATE ${FERNHOLD_ROOT})
-target_link_libraries(display-check PRIVATE gdi32 user32)
+target_link_libraries(display-check PRIVATE stubzlib gdi32 user32)
 target_link_options(display-check PRIVATE -static -static-libgcc -static-libstdc++)
 
 # The installer's folder and name operations on a real drive: the stub's own install sources,

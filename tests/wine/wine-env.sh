@@ -26,7 +26,8 @@
 #                                      remove a drive that map-drive made
 #   wine-env.sh BUILD status           say what is running
 #
-# WINE_ENV_TIMEOUT bounds each `run` (seconds, default 120).
+# WINE_ENV_TIMEOUT bounds each `run` (seconds, default 120); WINE_ENV_DEBUG sets WINEDEBUG
+# (default -all: no traces).
 set -uo pipefail
 
 die() { echo "wine-env: $*" >&2; exit 2; }
@@ -49,8 +50,7 @@ server_file="$state/wineserver.started"
 sandbox_home="$state/home"
 
 wine_environment() {
-  # FERNHOLD_WINEDEBUG lets a measurement ask for a trace channel (tools/measure-animation.sh).
-  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=${FERNHOLD_WINEDEBUG:--all}
+  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=${WINE_ENV_DEBUG:--all}
   # No mono or gecko install prompts, and no desktop menu entries.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export HOME="$sandbox_home"

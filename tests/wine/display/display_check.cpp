@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -148,13 +149,79 @@ Bytes MakeBlock(unsigned bits, int width, int height)
     return block;
 }
 
-Bytes Composite(const Bytes &block, COLORREF background)
+// A PNG stream of width x height RGBA pixels running through the same colours and alpha
+// values, its data in stored (uncompressed) deflate blocks: the test needs no deflater.
+void PutBig32(Bytes &out, unsigned value)
 {
-    ImageLayout layout;
-    if (!MeasureImageBlock(block.data(), static_cast<unsigned>(block.size()), &layout))
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+unsigned Crc32(const unsigned char *bytes, size_t count)
+{
+    unsigned crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; i++) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; bit++)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+void PutChunk(Bytes &out, const char *type, const Bytes &data)
+{
+    PutBig32(out, static_cast<unsigned>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBig32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+Bytes MakePng(int width, int height)
+{
+    Bytes raw;
+    static const unsigned char kAlphas[] = {0, 1, 128, 254, 255};
+    for (int y = 0; y < height; y++) {
+        raw.push_back(0);  // filter: none
+        for (int x = 0; x < width; x++) {
+            const unsigned n = static_cast<unsigned>(y * width + x);
+            unsigned char bgr[3];
+            Colour(n % 3, n, bgr);
+            raw.insert(raw.end(), {bgr[2], bgr[1], bgr[0]});
+            raw.push_back(n % 6 < 5 ? kAlphas[n % 6] : static_cast<unsigned char>(Mix(n)));
+        }
+    }
+    Bytes data = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const unsigned count = static_cast<unsigned>(std::min<size_t>(65535, raw.size() - at));
+        data.push_back(at + count == raw.size() ? 1 : 0);
+        data.insert(data.end(),
+                    {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                     static_cast<unsigned char>(~count), static_cast<unsigned char>(~count >> 8)});
+        data.insert(data.end(), raw.begin() + at, raw.begin() + at + count);
+    }
+    unsigned a = 1, b = 0;
+    for (unsigned char byte : raw)
+        a = (a + byte) % 65521, b = (b + a) % 65521;
+    PutBig32(data, b << 16 | a);
+    Bytes png = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+    Bytes header;
+    PutBig32(header, static_cast<unsigned>(width));
+    PutBig32(header, static_cast<unsigned>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", data);
+    PutChunk(png, "IEND", Bytes());
+    return png;
+}
+
+// The portable pixels of the block at the drawn size.
+Bytes Composite(const Bytes &block, COLORREF background, int width, int height)
+{
+    Bytes surface(4u * width * height);
+    if (!MakeImagePixels(block.data(), static_cast<unsigned>(block.size()), width, height,
+                         background, surface.data()))
         return Bytes();
-    Bytes surface(layout.surfaceSize);
-    CompositeImage(block.data(), &layout, background, surface.data());
     return surface;
 }
 
@@ -170,12 +237,17 @@ Bytes ReadBack(HBITMAP bitmap, int width, int height)
     return rows == height ? pixels : Bytes();
 }
 
-std::string Describe(unsigned bits, int width, int height, COLORREF background)
+std::string Describe(const char *kind, int width, int height, COLORREF background)
 {
     char text[96];
-    snprintf(text, sizeof text, "%2u-bit %2dx%-2d over RGB(%u,%u,%u)", bits, width, height,
+    snprintf(text, sizeof text, "%-6s %2dx%-2d over RGB(%u,%u,%u)", kind, width, height,
              GetRValue(background), GetGValue(background), GetBValue(background));
     return text;
+}
+
+std::string BitsName(unsigned bits)
+{
+    return std::to_string(bits) + "-bit";
 }
 
 // Compares blue, green and red of every pixel; the fourth byte is the driver's to fill.
@@ -199,12 +271,11 @@ bool SamePixels(const std::string &name, const Bytes &shown, const Bytes &expect
 // its format (the display's own) and, read back after `between` has run, its pixels against
 // the composite over `expectedBackground`.
 template <typename Between>
-bool CheckBitmap(const std::string &name, unsigned bits, int width, int height, int screenBits,
-                 COLORREF expectedBackground, Between between)
+bool CheckBitmap(const std::string &name, const Bytes &block, int width, int height,
+                 int screenBits, COLORREF expectedBackground, Between between)
 {
-    const Bytes block = MakeBlock(bits, width, height);
     HBITMAP bitmap = static_cast<HBITMAP>(
-        MakeDisplayBitmap(block.data(), static_cast<unsigned>(block.size())));
+        MakeDisplayBitmap(block.data(), static_cast<unsigned>(block.size()), width, height));
     if (!bitmap) {
         Print("FAIL: %s: no display bitmap", name.c_str());
         return false;
@@ -223,7 +294,7 @@ bool CheckBitmap(const std::string &name, unsigned bits, int width, int height, 
         Print("FAIL: %s: GetDIBits cannot read the bitmap back", name.c_str());
         ok = false;
     }
-    ok = ok && SamePixels(name, shown, Composite(block, expectedBackground), width);
+    ok = ok && SamePixels(name, shown, Composite(block, expectedBackground, width, height), width);
     ReleaseDisplayBitmap(bitmap);
     return ok;
 }
@@ -255,26 +326,42 @@ int main()
             return 1;
         for (unsigned bits : kBits) {
             for (const auto &size : kSizes) {
-                const std::string name = Describe(bits, size.width, size.height, background);
-                const bool ok = CheckBitmap(name, bits, size.width, size.height, screenBits,
-                                            background, [] { return true; });
+                const std::string name =
+                    Describe(BitsName(bits).c_str(), size.width, size.height, background);
+                const bool ok = CheckBitmap(name, MakeBlock(bits, size.width, size.height),
+                                            size.width, size.height, screenBits, background,
+                                            [] { return true; });
                 Print("%s: %s", name.c_str(), ok ? "ok" : "MISMATCH");
                 failures += !ok;
             }
         }
+        // PNG images at their own size, and larger ones reduced to the drawn 48 x 48.
+        static const struct { int width, height, drawnWidth, drawnHeight; } kPngs[] = {
+            {3, 5, 3, 5}, {33, 17, 33, 17}, {70, 70, 48, 48}, {256, 256, 48, 48}};
+        for (const auto &png : kPngs) {
+            std::string name = Describe("PNG", png.width, png.height, background);
+            if (png.drawnWidth != png.width)
+                name += " drawn at " + std::to_string(png.drawnWidth);
+            const bool ok = CheckBitmap(name, MakePng(png.width, png.height), png.drawnWidth,
+                                        png.drawnHeight, screenBits, background,
+                                        [] { return true; });
+            Print("%s: %s", name.c_str(), ok ? "ok" : "MISMATCH");
+            failures += !ok;
+        }
     }
 
-    // A preview keeps the window colour it was made with: the bitmap is finished at load,
+    // A preview keeps the window colour it was made with: the bitmap is finished when made,
     // and a later colour change must not reach into it.
     if (!SetWindowColour(kWhite))
         return 1;
     const std::string name =
-        Describe(24, 33, 17, kWhite) + " made, then the window colour changed";
-    if (Composite(MakeBlock(24, 33, 17), kWhite) == Composite(MakeBlock(24, 33, 17), kOther)) {
+        Describe("24-bit", 33, 17, kWhite) + " made, then the window colour changed";
+    if (Composite(MakeBlock(24, 33, 17), kWhite, 33, 17) ==
+        Composite(MakeBlock(24, 33, 17), kOther, 33, 17)) {
         Print("FAIL: %s: the image has no transparent pixel to show a change", name.c_str());
         failures++;
     } else {
-        const bool ok = CheckBitmap(name, 24, 33, 17, screenBits, kWhite,
+        const bool ok = CheckBitmap(name, MakeBlock(24, 33, 17), 33, 17, screenBits, kWhite,
                                     [&] { return SetWindowColour(kOther); });
         Print("%s: %s", name.c_str(), ok ? "ok" : "MISMATCH");
         failures += !ok;

@@ -2,6 +2,7 @@
 
 #include "pages.h"
 
+#include <cstdio>
 #include <psapi.h>
 
 namespace driver {
@@ -15,6 +16,8 @@ struct WelcomeOptions {
     int top = 0;         // the item scrolled to the list's left edge first
     int measure = 0;     // milliseconds to watch the page sit, then scroll the list
     bool cell = false;
+    bool resources = false;
+    std::wstring cellPicture;  // a binary PPM of the first cell's top left corner
     std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
 };
 
@@ -28,6 +31,10 @@ bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *op
         const bool more = i + 1 < arguments.size();
         if (name == L"--cell") {
             options->cell = true;
+        } else if (name == L"--resources") {
+            options->resources = true;
+        } else if (name == L"--cell-picture" && more) {
+            options->cellPicture = WindowsPath(arguments[++i]);
         } else if (name == L"--count" && more) {
             options->count = arguments[++i];
         } else if (name == L"--size" && more) {
@@ -66,25 +73,15 @@ std::wstring Colour(COLORREF c)
            std::to_wstring(GetBValue(c));
 }
 
-// The first cell shows the probe cursor unscaled at (16, 14) over the window colour, with
-// the grey separator at its right edge.
-bool CheckProbeCell(HWND list)
+struct Expected {
+    int x, y;
+    COLORREF colour;
+};
+
+// Compares pixels of the list (client coordinates) on the screen, giving the page a moment to
+// paint.
+bool CheckCellPixels(HWND list, const std::vector<Expected> &expected)
 {
-    struct Expected {
-        int x, y;
-        COLORREF colour;
-    };
-    std::vector<Expected> expected;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            expected.push_back({16 + x, 14 + y, RGB(200, 4 * y + 2, 4 * x + 1)});
-    const COLORREF window = GetSysColor(COLOR_WINDOW);
-    for (int y = 14; y < 46; ++y)
-        expected.push_back({15, y, window}), expected.push_back({48, y, window});
-    for (int x = 16; x < 48; ++x)
-        expected.push_back({x, 13, window}), expected.push_back({x, 46, window});
-    for (int y = 2; y < 86; ++y)
-        expected.push_back({66, y, RGB(192, 192, 192)});
     for (int attempt = 0;; ++attempt) {
         const Expected *wrong = nullptr;
         COLORREF seen = 0;
@@ -108,6 +105,72 @@ bool CheckProbeCell(HWND list)
         }
         Sleep(100);
     }
+}
+
+// The first cell's picture box as a binary PPM ("P6", width, height, 255, then red, green and
+// blue a pixel), e.g. cut from the authoring tool's preview of the same installer.
+bool CheckCellPicture(HWND list, const std::wstring &file)
+{
+    FILE *in = _wfopen(file.c_str(), L"rb");
+    int width = 0, height = 0, maximum = 0;
+    if (!in || fscanf(in, "P6 %d %d %d", &width, &height, &maximum) != 3 || maximum != 255 ||
+        fgetc(in) == EOF) {
+        if (in)
+            fclose(in);
+        Fail(L"cannot read the picture " + file);
+        return false;
+    }
+    std::vector<unsigned char> rgb(3u * width * height);
+    const size_t read = fread(rgb.data(), 1, rgb.size(), in);
+    fclose(in);
+    if (read != rgb.size()) {
+        Fail(L"the picture " + file + L" is cut short");
+        return false;
+    }
+    std::vector<Expected> expected;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char *p = &rgb[3u * (y * width + x)];
+            expected.push_back({x, y, RGB(p[0], p[1], p[2])});
+        }
+    return CheckCellPixels(list, expected);
+}
+
+// The first cell shows the probe cursor unscaled at (16, 14) over the window colour, with
+// the grey separator at its right edge.
+bool CheckProbeCell(HWND list)
+{
+    std::vector<Expected> expected;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            expected.push_back({16 + x, 14 + y, RGB(200, 4 * y + 2, 4 * x + 1)});
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    for (int y = 14; y < 46; ++y)
+        expected.push_back({15, y, window}), expected.push_back({48, y, window});
+    for (int x = 16; x < 48; ++x)
+        expected.push_back({x, 13, window}), expected.push_back({x, 46, window});
+    for (int y = 2; y < 86; ++y)
+        expected.push_back({66, y, RGB(192, 192, 192)});
+    return CheckCellPixels(list, expected);
+}
+
+// What the installer holds once its welcome page shows, for the benchmark: peak memory and
+// GDI objects. Wine's GetGuiResources may answer 0 (not implemented); the benchmark then
+// counts the objects from Wine's own trace, for which it needs the process id.
+void PrintResources(const Process &process)
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (K32GetProcessMemoryInfo(process.Handle(), &counters, sizeof counters))
+        Print(L"peak working set: " + std::to_wstring(counters.PeakWorkingSetSize >> 10) +
+              L" KB, peak pagefile: " + std::to_wstring(counters.PeakPagefileUsage >> 10) + L" KB");
+    else
+        Print(L"peak working set: unknown (error " + std::to_wstring(GetLastError()) + L")");
+    Print(L"GDI objects (GetGuiResources): " +
+          std::to_wstring(GetGuiResources(process.Handle(), GR_GDIOBJECTS)));
+    wchar_t id[16];
+    swprintf(id, 16, L"%04lx", process.Id());
+    Print(L"installer process id: " + std::wstring(id));
 }
 
 // The colours of `artgen steps`, in step order; its first step shows for 500 ms, the
@@ -393,7 +456,8 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     WelcomeOptions options;
     if (!ParseWelcome(arguments, &options)) {
         Fail(L"usage: welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell] "
-             L"[--animation ITEM] [--top ITEM] "
+             L"[--cell-picture FILE.ppm] [--resources] [--animation ITEM] [--top ITEM] "
+             L"[--measure MS] "
              L"[--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
         return 2;
     }
@@ -428,6 +492,13 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
                      std::to_wstring(options.items));
     if (options.cell)
         ok &= CheckProbeCell(list);
+    if (!options.cellPicture.empty())
+        ok &= CheckCellPicture(list, options.cellPicture);
+    if (options.resources) {
+        // The first cells drawn, as a person would see them.
+        Sleep(500);
+        PrintResources(process);
+    }
     if (options.measure > 0)
         MeasurePage(process, list, options.measure);
     if (options.animation > 0) {
