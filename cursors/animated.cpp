@@ -105,23 +105,19 @@ static bool ReadAnimationHeader(Animation *animation, const ByteSpan *data, unsi
 }
 
 // Whole values only, one per step from the first; values past the steps are ignored.
-static void ReadSequence(Animation *animation, const ByteSpan *data)
+// A "rate" chunk's values are read alike, as rates: steps a short chunk does not reach keep
+// the header's rate. Rates are applied once the steps are settled, so a "rate" may stand
+// anywhere after the "anih".
+static void ReadSequence(Animation *animation, const ByteSpan *data, bool rates)
 {
     ReadOffset offset = 0;
     unsigned int value;
-    for (unsigned int n = 0; n < animation->stepCount && ReadUint32(data, &offset, &value); n++)
-        SetStepValue(animation, &animation->steps[n], value);
-}
-
-// Like "seq ": whole values from the first step, those past the steps ignored. Steps a short
-// chunk does not reach keep the header's rate. Only applied once the steps are settled, so
-// a "rate" may stand anywhere after the "anih".
-static void ReadRates(Animation *animation, const ByteSpan *data)
-{
-    ReadOffset offset = 0;
-    unsigned int rate;
-    for (unsigned int n = 0; n < animation->stepCount && ReadUint32(data, &offset, &rate); n++)
-        animation->steps[n].rate = rate;
+    for (unsigned int n = 0; n < animation->stepCount && ReadUint32(data, &offset, &value); n++) {
+        if (rates)
+            animation->steps[n].rate = value;
+        else
+            SetStepValue(animation, &animation->steps[n], value);
+    }
 }
 
 // Frames read before the "anih" or past its frame count have no place and are ignored.
@@ -165,9 +161,9 @@ static bool WalkChunks(Animation *animation, const ByteSpan *file)
             if (!ReadAnimationHeader(animation, &chunk.data, file->length))
                 return false;
         } else if (chunk.id == TAG('s', 'e', 'q', ' ')) {
-            ReadSequence(animation, &chunk.data);
+            ReadSequence(animation, &chunk.data, false);
         } else if (chunk.id == TAG('r', 'a', 't', 'e')) {
-            ReadRates(animation, &chunk.data);
+            ReadSequence(animation, &chunk.data, true);
         } else if (chunk.id == TAG('L', 'I', 'S', 'T') && chunk.size >= 4) {
             // The list's own pad byte counts as part of it, as sub-chunks may end there.
             const ByteSpan list = {chunk.data.bytes, offset - start - 8};

@@ -35,12 +35,3 @@ const PreviewImage *AnimationStepAt(const PreviewImage *head, unsigned int elaps
     *untilNext = image->stepTime - at;
     return image;
 }
-
-const PreviewImage *CellPicture(const PreviewImage *head, bool animated, unsigned int elapsed,
-                                unsigned int *untilNext)
-{
-    if (animated)
-        return AnimationStepAt(head, elapsed, untilNext);
-    *untilNext = 0;
-    return PickPreviewImage(head, PREVIEW_SIZE_CLASS, PREVIEW_COLOUR_CLASS);
-}

@@ -26,7 +26,13 @@ const PreviewImage *AnimationStepAt(const PreviewImage *head, unsigned int elaps
 // The picture a preview cell shows elapsed milliseconds after its page began to play: an
 // animated cursor's step of that moment, or a still cursor's PickPreviewImage choice for
 // the welcome page (*untilNext 0: it never changes).
-const PreviewImage *CellPicture(const PreviewImage *head, bool animated, unsigned int elapsed,
-                                unsigned int *untilNext);
+inline const PreviewImage *CellPicture(const PreviewImage *head, bool animated,
+                                       unsigned int elapsed, unsigned int *untilNext)
+{
+    if (animated)
+        return AnimationStepAt(head, elapsed, untilNext);
+    *untilNext = 0;
+    return PickPreviewImage(head, PREVIEW_SIZE_CLASS, PREVIEW_COLOUR_CLASS);
+}
 
 #endif

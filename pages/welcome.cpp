@@ -15,44 +15,45 @@ static const COLORREF KindTextColour = RGB(140, 140, 140);
 // The animations' clock counts the milliseconds the page has played them: it stands still
 // while the about box is open. One timer on the page wakes it for the next change among the
 // visible cells, and none runs while no visible cell is animated. The timer goes with the
-// page's window; the clock starts again with each opening.
+// page's window; the clock runs on from one opening of the page to the next (it is a loop:
+// where it starts matters to nobody).
 enum { ANIMATION_TIMER = 1 };
+static HWND AnimationPage;          // null while the about box is open: the clock stands still
 static unsigned int AnimationElapsed;
 static DWORD AnimationTick;
 static unsigned int AnimationDue;   // the clock's time when the timer fires; 0: none runs
 static unsigned int AnimationStepped; // the clock's time when the cells were last checked
-static bool AnimationPaused;
 
 static unsigned int AnimationNow()
 {
-    if (!AnimationPaused) {
-        const DWORD now = GetTickCount();
+    const DWORD now = GetTickCount();
+    if (AnimationPage)
         AnimationElapsed += now - AnimationTick;
-        AnimationTick = now;
-    }
+    AnimationTick = now;
     return AnimationElapsed;
 }
 
 // Sets the timer to fire untilNext milliseconds from now, unless it fires sooner already.
-static void WakeAnimationIn(HWND page, unsigned int now, unsigned int untilNext)
+static void WakeAnimationIn(unsigned int now, unsigned int untilNext)
 {
-    if (!untilNext || AnimationPaused ||
+    if (!untilNext || !AnimationPage ||
         (AnimationDue && (int)(AnimationDue - now) <= (int)untilNext))
         return;
     AnimationDue = now + untilNext;
-    SetTimer(page, ANIMATION_TIMER, untilNext, 0);
+    SetTimer(AnimationPage, ANIMATION_TIMER, untilNext, 0);
 }
 
 // Repaints the visible cells whose picture changed since they were last checked and sets
-// the timer for the next change, or none. (A cell painted since then may be repainted once
-// more; none is missed.) Cells scrolled out of view are not looked at: a cell scrolled in
-// draws its step of the moment and wakes the timer itself (see DrawCell).
-static void StepAnimations(HWND page)
+// the timer for the next change, or none, and then no step's picture is needed any more.
+// (A cell painted since then may be repainted once more; none is missed.) Cells scrolled out
+// of view are not looked at: a cell scrolled in draws its step of the moment and wakes the
+// timer itself (see DrawCell).
+static void StepAnimations()
 {
-    HWND list = GetDlgItem(page, IDC_PREVIEW_LIST);
+    HWND list = GetDlgItem(AnimationPage, IDC_PREVIEW_LIST);
     const unsigned int before = AnimationStepped, now = AnimationNow();
     AnimationStepped = now;
-    KillTimer(page, ANIMATION_TIMER);
+    KillTimer(AnimationPage, ANIMATION_TIMER);
     AnimationDue = 0;
     RECT client, cell;
     GetClientRect(list, &client);
@@ -63,26 +64,33 @@ static void StepAnimations(HWND page)
         if ((LRESULT)entry == LB_ERR ||
             SendMessageA(list, LB_GETITEMRECT, item, (LPARAM)&cell) == LB_ERR ||
             cell.left >= client.right)
-            return;
-        if (entry->animated != 1)
-            continue;
-        unsigned int untilNext, unused;
+            break;
+        // A still cursor's images have no step time: they never change. (A listed entry has
+        // an image.)
+        unsigned int untilNext;
+        const unsigned char *was = AnimationStepAt(entry->images, before, &untilNext)->block;
         const PreviewImage *shown = AnimationStepAt(entry->images, now, &untilNext);
-        if (untilNext && shown != AnimationStepAt(entry->images, before, &unused))
-            InvalidateRect(list, &cell, FALSE);
-        WakeAnimationIn(page, now, untilNext);
+        if (!untilNext)
+            continue;
+        // Steps that show the same frame show the same bytes: nothing to repaint. The cell's
+        // background is erased, since a step's picture may be smaller than the one before.
+        if (shown->block != was)
+            InvalidateRect(list, &cell, TRUE);
+        WakeAnimationIn(now, untilNext);
     }
+    if (!AnimationDue)
+        ReleasePictureCache(true);
 }
 
+// The clock takes up again from where the last step was checked or drawn.
 static void ShowAboutBoxPaused(HWND page)
 {
-    AnimationNow();
-    AnimationPaused = true;
+    AnimationPage = 0;
     KillTimer(page, ANIMATION_TIMER);
     ShowAboutBox(page);
-    AnimationPaused = false;
-    AnimationTick = GetTickCount();
-    StepAnimations(page);
+    AnimationNow();
+    AnimationPage = page;
+    StepAnimations();
 }
 
 static void SetFont(HWND page, int id, HFONT font)
@@ -108,9 +116,8 @@ static INT_PTR OpenWelcomePage(HWND page)
     SendMessageA(list, LB_SETCOLUMNWIDTH, PREVIEW_CELL_WIDTH, 0);
     for (CursorEntry *entry = Package.entries; entry; entry = entry->next)
         SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)entry);
-    AnimationElapsed = AnimationDue = AnimationStepped = 0;
-    AnimationTick = GetTickCount();
-    AnimationPaused = false;
+    AnimationDue = 0;
+    AnimationPage = page;
     return EndPageOpening(page, false);
 }
 
@@ -151,7 +158,7 @@ static void DrawCell(const DRAWITEMSTRUCT *item)
     unsigned int untilNext;
     DrawPicture(dc, cell, CellPicture(entry->images, entry->animated == 1, now, &untilNext));
     // A moving cell that comes into view wakes the timer for its next step.
-    WakeAnimationIn(GetParent(item->hwndItem), now, untilNext);
+    WakeAnimationIn(now, untilNext);
     RECT separator = {cell->right - 1, cell->top + 2, cell->right, cell->bottom - 2};
     FillRect(dc, &separator, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
 
@@ -206,9 +213,8 @@ INT_PTR CALLBACK WelcomePageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     case WM_COMMAND:
         return HandleWelcomeCommand(page, wParam);
-    case WM_TIMER:
-        if (wParam == ANIMATION_TIMER)
-            StepAnimations(page);
+    case WM_TIMER:  // the page's only timer
+        StepAnimations();
         return TRUE;
     case WM_DESTROY:
         ReleasePictureCache();

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Measures the welcome page of a library of 200 animated cursors of 30 steps each (made by
 # `artgen steps`), beside one of 200 still cursors, under Wine on the virtual display: the
-# processor time it takes while it sits for 5 s, its memory, and its GDI objects (counted
+# processor time it takes in its first 3 s and then while it sits for 5 s, its memory, and its GDI objects (counted
 # from Wine's gdi trace, since Wine's GetGuiResources gives 0) at the peak and after the
 # list was scrolled from end to end and back. A measurement to read, not a test:
-#   tools/measure-animation.sh [COUNT] [STEPS]
+#   tools/measure-animation.sh [COUNT] [STEPS] [FILE.ani]
+# With FILE.ani, the library repeats that file (a real one, say) instead of `artgen steps`.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 env="$root/tests/wine/wine-env.sh"
-count=${1:-200} steps=${2:-30}
+count=${1:-200} steps=${2:-30} file=${3:-}
 work="$build/measure-animation"
 bash "$root/tools/build.sh" >/dev/null
 rm -rf "$work"
 mkdir -p "$work/animated" "$work/still"
-"$build/tools/artgen/artgen" steps "$work/steps.ani" "$steps"
+if [ -n "$file" ]; then
+  cp "$file" "$work/steps.ani"
+else
+  "$build/tools/artgen/artgen" steps "$work/steps.ani" "$steps"
+fi
 "$build/tools/artgen/artgen" probe "$work/probe.cur"
 animated=() still=()
 for ((i = 0; i < count; i++)); do
@@ -38,7 +43,7 @@ start_driver() {
   local kind=$1 trace=$2
   WINE_ENV_DEBUG=$trace "$env" "$build" run --locale en_US.UTF-8 \
     "$build/win32/fernhold-driver.exe" welcome "$work/$kind.exe" --items "$count" \
-    --measure 5000 >"$work/$kind-$trace.log" 2>&1 &
+    --measure 9000 >"$work/$kind-$trace.log" 2>&1 &
   driver=$!
   for _ in $(seq 1 300); do
     grep -q '^measure: installer process' "$work/$kind-$trace.log" 2>/dev/null && break
@@ -52,7 +57,11 @@ for kind in still animated; do
   start_driver "$kind" -all
   pid=$(pgrep -x "$kind.exe" | head -n 1 || true)
   if [ -n "$pid" ]; then
+    # The first loops make the pictures; then the page only steps through them.
+    first=$(cpu_ms "$pid")
+    sleep 3
     before=$(cpu_ms "$pid")
+    echo "processor time in the first 3 s after the page showed: $(( before - first )) ms"
     sleep 5
     echo "processor time while the page sat for 5 s: $(( $(cpu_ms "$pid") - before )) ms"
     peak_rss=0

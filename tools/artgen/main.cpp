@@ -40,21 +40,24 @@ art::Bytes ProbeCursor()
 const std::uint32_t StepColours[] = {0xDC2828, 0x28B43C, 0x2850DC, 0xE6C81E,
                                      0xC832C8, 0x28C8C8, 0xF08214, 0x3C3C3C};
 
-// An animated cursor of `count` steps, each a 32 x 32, 24-bit square of one colour (the
-// colours in turn). The first step shows for half a second by its own rate; the others
-// have a rate of 0 and so show for the header's 1/10 s. The Wine tests watch it play.
+// An animated cursor of `count` steps, each a 24-bit square of one colour (the colours in
+// turn), 32 x 32 pixels at even steps and 20 x 20 at odd ones. The first step shows for half
+// a second by its own rate; the others have a rate of 0 and so show for the header's 1/10 s.
+// The Wine tests watch it play.
 art::Bytes StepsCursor(int count)
 {
     art::Animation animation;
     animation.title = "Steps";
     animation.rate = 6;
     for (int step = 0; step < count; step++) {
+        const int size = step % 2 ? 20 : 32;
         art::DibImage image;
-        image.width = image.height = 32;
+        image.width = image.height = size;
         image.bits = 24;
-        image.xor_.assign(32 * 32, 0xFF000000u | StepColours[step % 8]);
-        image.and_.assign(32 * 32, 0);
-        animation.frames.push_back(art::IconFile(art::IconKind::Cursor, {{image, 16, 16}}));
+        image.xor_.assign(size * size, 0xFF000000u | StepColours[step % 8]);
+        image.and_.assign(size * size, 0);
+        animation.frames.push_back(
+            art::IconFile(art::IconKind::Cursor, {{image, size / 2, size / 2}}));
         animation.rates.push_back(step == 0 ? 30 : 0);
     }
     return art::AniFile(animation);

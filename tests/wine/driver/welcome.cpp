@@ -198,6 +198,8 @@ struct Watch {
     std::vector<Run> runs;
     bool foreign = false;   // a colour no step has
     bool stillMoved = false;
+    bool leftOver = false;  // a corner of a large step's picture seen around a small one
+    DWORD longestBlank = 0; // the cell showed no picture (between erasing it and drawing)
 };
 
 // Samples the centre of the animated cell (the `item`th cell from the list's left edge) and
@@ -205,7 +207,11 @@ struct Watch {
 // bounds below do not depend on how fast the samples come.
 Watch WatchCells(HWND list, int item, DWORD milliseconds)
 {
-    POINT animated = {item * 67 + 31, 29};
+    // The centre of the picture box, and a pixel the 32-pixel steps cover (from (16, 14))
+    // but the 20-pixel ones (from (22, 20)) do not.
+    POINT animated = {item * 67 + 31, 29}, corner = {item * 67 + 17, 15};
+    ClientToScreen(list, &corner);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
     POINT still[] = {{16, 14}, {31, 29}, {47, 45}};
     COLORREF stillColours[3];
     ClientToScreen(list, &animated);
@@ -216,12 +222,26 @@ Watch WatchCells(HWND list, int item, DWORD milliseconds)
     }
     Watch watch;
     const ULONGLONG start = GetTickCount64();
-    ULONGLONG runStart = start, now = start;
+    ULONGLONG runStart = start, now = start, blankStart = 0;
     int current = -2;
     while ((now = GetTickCount64()) - start < milliseconds) {
         const COLORREF seen = ScreenPixel(animated.x, animated.y);
         const int step = StepOf(seen);
+        // A repainted cell is erased before it is drawn: a moment of window colour between
+        // two steps is no step of its own.
+        if (seen == window) {
+            blankStart = blankStart ? blankStart : now;
+            const DWORD blank = static_cast<DWORD>(now - blankStart);
+            watch.longestBlank = blank > watch.longestBlank ? blank : watch.longestBlank;
+            Sleep(1);
+            continue;
+        }
+        blankStart = 0;
         watch.foreign |= step < 0;
+        // Only when the centre still shows the same step: the two reads are not one instant.
+        const COLORREF edge = ScreenPixel(corner.x, corner.y);
+        if (step >= 0 && step % 2 && StepOf(ScreenPixel(animated.x, animated.y)) == step)
+            watch.leftOver |= edge != window;
         if (step != current) {
             if (current != -2)
                 watch.runs.push_back({current, static_cast<DWORD>(now - runStart)});
@@ -258,6 +278,15 @@ bool CheckAnimationPace(HWND list, int item)
     }
     if (watch.stillMoved) {
         Fail(L"the still cursor's cell changed");
+        ok = false;
+    }
+    if (watch.longestBlank > 50) {
+        Fail(L"the animated cell showed no picture for " + std::to_wstring(watch.longestBlank) +
+             L" ms");
+        ok = false;
+    }
+    if (watch.leftOver) {
+        Fail(L"a small step's picture showed over what was left of the larger one before it");
         ok = false;
     }
     bool seen[STEP_COUNT] = {};
