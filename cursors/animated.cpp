@@ -188,7 +188,6 @@ void DecodeAnimatedCursor(CursorEntry *entry)
     if (!WalkChunks(&animation, &file)) {
         NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
     } else {
-        NoteNoImage(entry, NO_IMAGE_EMPTY);
         // Steps that resolve to no frame are passed over, with their time: the others still
         // show, each for its own time.
         for (unsigned int n = 0; n < animation.stepCount; n++) {

@@ -149,8 +149,6 @@ void DecodeStaticCursor(CursorEntry *entry)
         NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
         return;
     }
-    if (count == 0)
-        NoteNoImage(entry, NO_IMAGE_EMPTY);
 
     // The directory ends at the first entry that does not lie wholly inside the file; an
     // image that does not is left out, and the others are still read.
@@ -177,6 +175,8 @@ int ExplainNoImage(const unsigned char *bytes, unsigned int size)
         DecodeAnimatedCursor(&entry);
     else
         DecodeStaticCursor(&entry);
+    // A cursor that met no failure and still has no image names none: an empty directory,
+    // or no animation step that shows a frame.
     const int why = entry.images ? NO_IMAGE_NONE
                     : entry.noImage ? entry.noImage : NO_IMAGE_EMPTY;
     ReleasePreviewImages(entry.images);

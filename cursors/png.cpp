@@ -1,5 +1,6 @@
 // The PNG reader: chunk layout, then the image data inflated with the zlib the program
-// already carries. Every chunk must lie wholly inside the block, and the data must fill
+// already carries. Every chunk must lie wholly inside the block (read through the bounded
+// reader), and the data must fill
 // exactly the rows the header declares: a stream that does not is damaged and shows nothing.
 #include "cursors/png.h"
 
@@ -7,8 +8,9 @@
 #include <string.h>
 #include <zlib.h>
 
-#define CHUNK(a, b, c, d) \
-    ((unsigned int)(a) << 24 | (unsigned int)(b) << 16 | (unsigned int)(c) << 8 | (unsigned int)(d))
+#define CHUNK(a, b, c, d)                                                                 \
+    ((unsigned int)(a) << 24 | (unsigned int)(b) << 16 | (unsigned int)(c) << 8 |             \
+     (unsigned int)(d))
 
 static const unsigned char Signature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
 
@@ -31,24 +33,26 @@ struct PngChunk {
     const unsigned char *data;
 };
 
-static bool NextPngChunk(const unsigned char *block, unsigned int length, unsigned int *offset,
-                         PngChunk *chunk)
+static bool NextPngChunk(const ByteSpan *block, ReadOffset *offset, PngChunk *chunk)
 {
-    if (length - *offset < 12)
+    ReadOffset at = *offset;
+    const unsigned char *head = TakeBytes(block, &at, 8);
+    if (!head)
         return false;
-    chunk->length = BigEndian32(block + *offset);
-    chunk->type = BigEndian32(block + *offset + 4);
-    if (chunk->length > 0x7FFFFFFFu || chunk->length > length - *offset - 12)
+    chunk->length = BigEndian32(head);
+    chunk->type = BigEndian32(head + 4);
+    // PNG caps lengths at 2^31 - 1; a longer chunk could not lie inside any block anyway.
+    chunk->data = TakeBytes(block, &at, chunk->length);
+    if (!chunk->data || !TakeBytes(block, &at, 4))
         return false;
-    chunk->data = block + *offset + 8;
-    *offset += 12 + chunk->length;
+    *offset = at;
     return true;
 }
 
 // By colour type: the sample depths it may have (depths are powers of two, so each depth is
 // its own bit), and its channels.
-static const unsigned char DepthsAllowed[7] = {1 | 2 | 4 | 8 | 16, 0, 8 | 16, 1 | 2 | 4 | 8, 8 | 16,
-                                               0, 8 | 16};
+static const unsigned char DepthsAllowed[7] = {1 | 2 | 4 | 8 | 16, 0,     8 | 16, 1 | 2 | 4 | 8,
+                                               8 | 16,             0,     8 | 16};
 static const unsigned char Channels[7] = {1, 0, 3, 1, 2, 0, 4};
 
 static int ReadImageHeader(const PngChunk *chunk, PngHeader *header)
@@ -84,9 +88,10 @@ int ReadPngHeader(const unsigned char *block, unsigned int length, PngHeader *he
     if (!IsPngBlock(block, length))
         return NO_IMAGE_UNKNOWN_KIND;
     memset(header, 0, sizeof *header);
-    unsigned int offset = 8;
+    const ByteSpan span = {block, length};
+    ReadOffset offset = 8;
     PngChunk chunk;
-    if (!NextPngChunk(block, length, &offset, &chunk))
+    if (!NextPngChunk(&span, &offset, &chunk))
         return NO_IMAGE_PNG_DAMAGED;
     const int outcome = ReadImageHeader(&chunk, header);
     if (outcome != NO_IMAGE_NONE)
@@ -95,7 +100,7 @@ int ReadPngHeader(const unsigned char *block, unsigned int length, PngHeader *he
     int data = 0;
     while (true) {
         const unsigned int start = offset;
-        if (!NextPngChunk(block, length, &offset, &chunk))
+        if (!NextPngChunk(&span, &offset, &chunk))
             return NO_IMAGE_PNG_DAMAGED;
         if (chunk.type == CHUNK('I', 'E', 'N', 'D'))
             break;
@@ -142,7 +147,7 @@ int ReadPngHeader(const unsigned char *block, unsigned int length, PngHeader *he
 // Feeds the IDAT chunks to zlib one after another.
 struct PngInflater {
     z_stream stream;
-    const unsigned char *block;
+    ByteSpan block;         // the stream, to IEND's end
     unsigned int next;      // offset of the next chunk header to look at
     bool ended;             // the zlib stream has ended
 };
@@ -153,7 +158,7 @@ static bool NextData(PngInflater *in)
     do {
         // The header was walked before: the chunks are whole, and IEND follows the run.
         unsigned int offset = in->next;
-        NextPngChunk(in->block, 0xFFFFFFFFu, &offset, &chunk);
+        NextPngChunk(&in->block, &offset, &chunk);
         if (chunk.type != CHUNK('I', 'D', 'A', 'T'))
             return false;
         in->next = offset;
@@ -307,7 +312,8 @@ int ReadPngRows(const unsigned char *block, const PngHeader *header, PixelRowSin
         return NO_IMAGE_NO_MEMORY;
     PngInflater in;
     memset(&in, 0, sizeof in);
-    in.block = block;
+    in.block.bytes = block;
+    in.block.length = header->length;
     in.next = header->firstData;
     int outcome = NO_IMAGE_NO_MEMORY;
     if (inflateInit(&in.stream) == Z_OK) {

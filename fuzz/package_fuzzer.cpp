@@ -12,8 +12,9 @@ static void ParseCopy(const unsigned char *data, unsigned int size)
         return;
     if (size)
         std::memcpy(block, data, size);
+    // The names' double-byte stepping is exercised here, the single-byte rules below.
     InstallPackage package;
-    if (ParsePackageBlock(block, size, &package))
+    if (ParsePackageBlock(block, size, 932, &package))
         ReleasePackage(&package);
 }
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
         unsigned char *block = DecompressPackage(data, static_cast<unsigned int>(size), &length);
         if (block) {
             InstallPackage package;
-            if (ParsePackageBlock(block, length, &package))
+            if (ParsePackageBlock(block, length, 1252, &package))
                 ReleasePackage(&package);
         }
     }

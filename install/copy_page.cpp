@@ -4,6 +4,7 @@
 #include "core/wizard.h"
 #include "install/copy_plan.h"
 #include "install/files.h"
+#include "install/fresh_file.h"
 #include "package/package.h"
 #include "pages/chrome.h"
 
@@ -15,55 +16,75 @@ enum { IDC_START_COPY = 10028 };
 // The controller answers 3 from this page with the error page.
 enum { RESULT_COPY_FAILED = RESULT_BACK };
 
-// A name can be taken between the probe and the creation; each time that happens the next
-// free name is tried, a few times at most.
-enum { CREATE_ATTEMPTS = 16 };
+// The pacing of the copy: a pause before the first file and after the last, and one after
+// each file that together never take longer than PACING_PER_FILE_TOTAL, however many files
+// there are, so that the whole pacing stays within two seconds.
+enum { PAUSE_BEFORE = 500, PAUSE_PER_FILE = 60, PACING_PER_FILE_TOTAL = 500, PAUSE_AFTER = 1000 };
+
+// Set while the copy runs: the page keeps the wait cursor whatever the pointer passes over.
+static bool Copying;
 
 static void ShowCursorShape(const char *shape)
 {
     SetCursor(LoadCursorA(NULL, shape));
 }
 
+// Input for the page or its controls is dropped, so that the copy stays the only thing the
+// page does; everything else (painting, messages sent by other programs, the system's own)
+// is handled, so that the window keeps answering.
+static bool IsInputForPage(HWND page, const MSG *message)
+{
+    const bool input = (message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST) ||
+                       (message->message >= WM_MOUSEFIRST && message->message <= WM_MOUSELAST) ||
+                       (message->message >= WM_NCMOUSEMOVE && message->message <= WM_NCXBUTTONDBLCLK);
+    return input && (message->hwnd == page || IsChild(page, message->hwnd));
+}
+
+// Waits about milliseconds while handling what arrives.
+static void WaitAnswering(HWND page, DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        // No WM_QUIT can come: only the host window's end posts it, after the last page.
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE))
+            if (!IsInputForPage(page, &message))
+                DispatchMessageA(&message);
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= milliseconds)
+            return;
+        MsgWaitForMultipleObjects(0, NULL, FALSE, milliseconds - waited, QS_ALLINPUT);
+    }
+}
+
+// With visual styles a bar glides forward to a new position over a while but goes back at
+// once, so it is set one past and then back; at the top of the range, the range is widened
+// for that moment.
 static void SetProgress(HWND page, unsigned int position)
 {
-    SendDlgItemMessageA(page, IDC_COPY_PROGRESS, PBM_SETPOS, position, 0);
-    UpdateWindow(GetDlgItem(page, IDC_COPY_PROGRESS));
+    HWND bar = GetDlgItem(page, IDC_COPY_PROGRESS);
+    const bool top = position >= 100;
+    if (top)
+        SendMessageA(bar, PBM_SETRANGE32, 0, 101);
+    SendMessageA(bar, PBM_SETPOS, position + 1, 0);
+    SendMessageA(bar, PBM_SETPOS, position, 0);
+    if (top)
+        SendMessageA(bar, PBM_SETRANGE32, 0, 100);
 }
 
 static void ShowFileLabel(HWND page, const CursorEntry *entry)
 {
     char label[FILE_LABEL_SIZE];
-    ComposeFileLabel(label, entry->name, entry->animated);
+    ComposeFileLabel(label, entry->name, entry->animated, GetACP());
     SetDlgItemTextA(page, IDC_COPY_FILE, label);
-    UpdateWindow(GetDlgItem(page, IDC_COPY_FILE));
-}
-
-// Creates a file that did not exist before, under the first free form of path's name. Never
-// opens an existing file: one that appears after the probe makes the creation fail, and the
-// next free name is probed.
-static HANDLE CreateFreshFile(char *path)
-{
-    for (int attempt = 0; attempt < CREATE_ATTEMPTS; attempt++) {
-        if (FileExists(path))
-            MakeUniqueFileName(path, TARGET_PATH_SIZE);
-        if (!path[0])
-            return INVALID_HANDLE_VALUE;
-        HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL,
-                                  CREATE_NEW, 0, NULL);
-        if (file != INVALID_HANDLE_VALUE)
-            return file;
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return INVALID_HANDLE_VALUE;
-    }
-    return INVALID_HANDLE_VALUE;
 }
 
 static bool WriteEntry(HWND page, const CursorEntry *entry)
 {
     char path[TARGET_PATH_SIZE];
     ShowFileLabel(page, entry);
-    if (!ComposeTargetPath(path, sizeof path, DestinationFolder, entry->name, entry->animated))
+    if (!ComposeTargetPath(path, sizeof path, DestinationFolder, entry->name, entry->animated,
+                           GetACP()))
         return false;
     HANDLE file = CreateFreshFile(path);
     if (file == INVALID_HANDLE_VALUE)
@@ -79,30 +100,38 @@ static bool WriteEntry(HWND page, const CursorEntry *entry)
     return true;
 }
 
-static void CopyAll(HWND page)
+static int CopyEntries(HWND page)
 {
-    if (!CreateFolderPath(DestinationFolder)) {
-        EndDialog(page, RESULT_COPY_FAILED);
-        return;
-    }
-    UpdateWindow(page);
-    Sleep(500);
-    ShowCursorShape(IDC_WAIT);
+    if (!CreateFolderPath(DestinationFolder))
+        return RESULT_COPY_FAILED;
+    // The label and the bar are painted whenever the copy waits, which it does after each file.
+    WaitAnswering(page, PAUSE_BEFORE);
+    const unsigned int count = (unsigned int)Package.entryCount;
+    DWORD pause = PAUSE_PER_FILE;
+    if (count && PACING_PER_FILE_TOTAL / count < pause)
+        pause = PACING_PER_FILE_TOTAL / count;
     CopyProgress progress;
-    StartCopyProgress(&progress, (unsigned int)Package.entryCount);
+    StartCopyProgress(&progress, count);
     for (const CursorEntry *entry = Package.entries; entry; entry = entry->next) {
-        if (!WriteEntry(page, entry)) {
-            ShowCursorShape(IDC_ARROW);
-            EndDialog(page, RESULT_COPY_FAILED);
-            return;
-        }
+        if (!WriteEntry(page, entry))
+            return RESULT_COPY_FAILED;
         SetProgress(page, AdvanceCopyProgress(&progress));
-        Sleep(60);
+        WaitAnswering(page, pause);
     }
     SetProgress(page, FINAL_COPY_POSITION);
+    return RESULT_NEXT;
+}
+
+static void CopyAll(HWND page)
+{
+    Copying = true;
+    ShowCursorShape(IDC_WAIT);
+    const int result = CopyEntries(page);
     ShowCursorShape(IDC_ARROW);
-    Sleep(1000);
-    EndDialog(page, RESULT_NEXT);
+    Copying = false;
+    if (result == RESULT_NEXT)
+        WaitAnswering(page, PAUSE_AFTER);
+    EndDialog(page, result);
 }
 
 static INT_PTR OpenCopyPage(HWND page)
@@ -125,6 +154,12 @@ INT_PTR CALLBACK CopyPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
         return OpenCopyPage(page);
     case WM_ERASEBKGND:
         return ErasePageBackground(page, wParam);
+    case WM_SETCURSOR:
+        if (!Copying)
+            return FALSE;
+        ShowCursorShape(IDC_WAIT);
+        SetWindowLongPtrA(page, DWLP_MSGRESULT, TRUE);
+        return TRUE;
     case WM_COMMAND:
         // The whole wParam: a notification that happened to carry the id must not start it.
         if (wParam == IDC_START_COPY) {

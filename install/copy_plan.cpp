@@ -1,4 +1,5 @@
 #include "install/copy_plan.h"
+#include "package/names.h"
 
 #include <string.h>
 
@@ -10,22 +11,25 @@ static const char *ExtensionOf(int animated)
     return animated == 1 ? ".ani" : ".cur";
 }
 
-static bool StaysInFolder(const char *name)
+// The extension always follows, so "." and ".." name ordinary files here ("...cur").
+static bool StaysInFolder(const char *name, unsigned int codePage)
 {
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
-        return false;
-    return strpbrk(name, "\\/:") == 0;
+    for (unsigned int size; (size = CharacterSize(codePage, name)) != 0; name += size)
+        if (size == 1 && strchr("\\/:", *name))
+            return false;
+    return true;
 }
 
 bool ComposeTargetPath(char *out, unsigned int capacity, const char *folder, const char *name,
-                       int animated)
+                       int animated, unsigned int codePage)
 {
     if (capacity)
         out[0] = 0;
     const size_t folderLength = strlen(folder);
-    const bool separator = folderLength == 0 || folder[folderLength - 1] != '\\';
+    const bool separator = !EndsWithBackslash(codePage, folder);
     const size_t length = folderLength + (separator ? 1 : 0) + strlen(name) + 4;
-    if (!StaysInFolder(name) || length > LONGEST_PATH || length >= capacity)
+    if (!StaysInFolder(name, codePage) || IsReservedDeviceName(name, codePage) ||
+        length > LONGEST_PATH || length >= capacity)
         return false;
     memcpy(out, folder, folderLength);
     char *at = out + folderLength;
@@ -36,11 +40,9 @@ bool ComposeTargetPath(char *out, unsigned int capacity, const char *folder, con
     return true;
 }
 
-void ComposeFileLabel(char *out, const char *name, int animated)
+void ComposeFileLabel(char *out, const char *name, int animated, unsigned int codePage)
 {
-    size_t length = strlen(name);
-    if (length > FILE_LABEL_SIZE - 5)
-        length = FILE_LABEL_SIZE - 5;
+    const size_t length = WholeCharacterLength(codePage, name, FILE_LABEL_SIZE - 5);
     memcpy(out, name, length);
     strcpy(out + length, ExtensionOf(animated));
 }

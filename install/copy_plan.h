@@ -9,14 +9,15 @@ enum { FILE_LABEL_SIZE = 256 };
 // "<folder>\<name>.cur" (".ani" when animated) into out, a buffer of capacity bytes; a
 // backslash is put in only when the folder does not end with one. False, with out empty,
 // when the path would be longer than the platform's 259-character limit or than capacity
-// leaves room for, or when the name could lead out of the folder (a separator, a drive
-// colon, or "." and ".."): the file must land directly inside the folder.
+// leaves room for, when the name could lead out of the folder (a separator or a drive colon)
+// or names a device: the file must land directly inside the folder. Folder and name are read
+// by codePage, so that the second byte of a double-byte character is never taken for "\".
 bool ComposeTargetPath(char *out, unsigned int capacity, const char *folder, const char *name,
-                       int animated);
+                       int animated, unsigned int codePage);
 
 // The name and its extension as the page shows them; a name too long for the label is cut
-// before the extension, so that the kind of file still shows.
-void ComposeFileLabel(char *out, const char *name, int animated);
+// before the extension (never inside a character), so that the kind of file still shows.
+void ComposeFileLabel(char *out, const char *name, int animated, unsigned int codePage);
 
 // The bar moves by whole percent of the files written: an accumulator that starts at 100
 // and grows by 100 per file, divided by the file count.

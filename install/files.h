@@ -17,12 +17,12 @@ bool CreateFolderPath(const char *path);
 // Rewrites path (a buffer of capacity bytes holding a full file path that FileExists found
 // taken) into the first free numbered form of its name, or the empty string when no number
 // is free, the result would not fit, or the path has no folder part. An empty file name
-// ("C:\Dest\") leads to "Untitled".
-void MakeUniqueFileName(char *path, unsigned int capacity);
+// ("C:\Dest\") leads to "Untitled". Paths are read by codePage (see package/names.h).
+void MakeUniqueFileName(char *path, unsigned int capacity, unsigned int codePage);
 
 // Writes the first free candidate built from the pieces into result (capacity bytes), or the
 // empty string. extension has no dot; an empty extension means the name has none.
 void FindFreeFileName(char *result, unsigned int capacity, const char *folder, const char *base,
-                      const char *extension);
+                      const char *extension, unsigned int codePage);
 
 #endif

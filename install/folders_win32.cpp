@@ -1,6 +1,7 @@
 // The file-system side of the installation engine: whether a name is taken, and making the
 // destination folder with every missing level above it.
 #include "install/files.h"
+#include "package/names.h"
 
 #include <windows.h>
 #include <string.h>
@@ -45,21 +46,26 @@ bool CreateFolderPath(const char *path)
     if (length <= 2 || length >= MAX_PATH)
         return false;
     memcpy(copy, path, length + 1);
-    if (copy[length - 1] == '\\')
+    const unsigned int codePage = GetACP();
+    if (EndsWithBackslash(codePage, copy))
         copy[--length] = 0;
 
     // The first three characters are the drive part of an absolute path ("C:\"), never a
     // level of its own: the walk starts behind them. Each backslash and the end close one
-    // level, cut out in place and examined from the outermost inward.
-    for (size_t i = 3; i <= length; i++) {
-        if (i < length && copy[i] != '\\')
+    // level, cut out in place and examined from the outermost inward. The walk steps over
+    // double-byte characters, whose second byte may be 0x5C.
+    for (size_t i = 0;; i += CharacterSize(codePage, copy + i)) {
+        const char delimiter = copy[i];
+        if (i < 3 || (delimiter && delimiter != '\\')) {
+            if (!delimiter)
+                break;
             continue;
-        char delimiter = copy[i];
+        }
         copy[i] = 0;
         bool made = MakeLevel(copy);
         copy[i] = delimiter;
-        if (!made)
-            return false;
+        if (!made || !delimiter)
+            return made;
     }
     return true;
 }

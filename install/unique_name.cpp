@@ -2,6 +2,7 @@
 // is FileExists, one search per candidate, so that the native tests can answer it from a set
 // of names and this file builds unchanged into the stub.
 #include "install/files.h"
+#include "package/names.h"
 
 #include <string.h>
 
@@ -73,14 +74,14 @@ static void StripEarlierNumber(char *base)
 }
 
 void FindFreeFileName(char *result, unsigned int capacity, const char *folder, const char *base,
-                      const char *extension)
+                      const char *extension, unsigned int codePage)
 {
     // The folder part, its backslash and the base name are the same in every candidate: they
     // are laid down once, and each number writes only what follows them.
     char candidate[PIECE_SIZE];
     size_t head = 0;
     bool fits = AppendText(candidate, &head, PIECE_SIZE, folder);
-    if (fits && (head == 0 || candidate[head - 1] != '\\'))
+    if (fits && !EndsWithBackslash(codePage, candidate))
         fits = AppendText(candidate, &head, PIECE_SIZE, "\\");
     fits = fits && AppendText(candidate, &head, PIECE_SIZE, base[0] ? base : "Untitled");
 
@@ -111,7 +112,7 @@ void FindFreeFileName(char *result, unsigned int capacity, const char *folder, c
 // since any folder put in front of its name would be a guess at where the file goes, and a
 // path not terminated within its buffer. An empty file name ("C:\Dest\") is not refused: its
 // base name is empty, so the candidates are "Untitled", "Untitled (2)" and on.
-void MakeUniqueFileName(char *path, unsigned int capacity)
+void MakeUniqueFileName(char *path, unsigned int capacity, unsigned int codePage)
 {
     if (capacity == 0)
         return;
@@ -119,7 +120,8 @@ void MakeUniqueFileName(char *path, unsigned int capacity)
     while (length < capacity && path[length])
         length++;
     char folder[PIECE_SIZE], base[PIECE_SIZE], extension[PIECE_SIZE];
-    int slash = length < capacity ? FindLast(path, length, 1, '\\') : -1;
+    const char *last = length < capacity ? FindLastBackslash(codePage, path) : 0;
+    int slash = last && last != path ? (int)(last - path) : -1;
     if (slash < 0 || !CopyPiece(folder, path, (size_t)slash)) {
         path[0] = 0;
         return;
@@ -136,5 +138,5 @@ void MakeUniqueFileName(char *path, unsigned int capacity)
         return;
     }
     StripEarlierNumber(base);
-    FindFreeFileName(path, capacity, folder, base, extension);
+    FindFreeFileName(path, capacity, folder, base, extension, codePage);
 }

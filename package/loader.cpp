@@ -116,7 +116,8 @@ bool ReadHeaderTexts(const unsigned char *block, unsigned int length, char *text
     return true;
 }
 
-bool ParsePackageBlock(unsigned char *block, unsigned int length, InstallPackage *package)
+bool ParsePackageBlock(unsigned char *block, unsigned int length, unsigned int codePage,
+                       InstallPackage *package)
 {
     memset(package, 0, sizeof *package);
     package->block = block;
@@ -147,7 +148,7 @@ bool ParsePackageBlock(unsigned char *block, unsigned int length, InstallPackage
             return false;
         }
     }
-    package->entries = ParseEntryList(block + listStart, length - listStart);
+    package->entries = ParseEntryList(block + listStart, length - listStart, codePage);
     for (CursorEntry *entry = package->entries; entry; entry = entry->next)
         package->entryCount++;
     return true;
@@ -157,7 +158,8 @@ bool ParsePackageBlock(unsigned char *block, unsigned int length, InstallPackage
 // here (a field past the block, a name too long, no memory) or when the entry is skipped.
 enum EntryOutcome { ENTRY_READ, ENTRY_SKIPPED, ENTRY_LIST_ENDS };
 
-static EntryOutcome ReadEntry(const ByteSpan *list, ReadOffset *offset, CursorEntry **result)
+static EntryOutcome ReadEntry(const ByteSpan *list, ReadOffset *offset, unsigned int codePage,
+                              CursorEntry **result)
 {
     unsigned int nameLength, fileSize;
     const unsigned char *name, *file;
@@ -180,7 +182,7 @@ static EntryOutcome ReadEntry(const ByteSpan *list, ReadOffset *offset, CursorEn
     if (!entry)
         return ENTRY_LIST_ENDS;
     memcpy(entry->name, name, usedLength);
-    MakeSafeFileName(entry->name, sizeof entry->name);
+    MakeSafeFileName(entry->name, sizeof entry->name, codePage);
     // The block is held until shutdown, so the entry reads its file where it lies: a copy
     // would double the memory a library of large cursors takes.
     entry->fileBytes = (unsigned char *)file;
@@ -190,7 +192,7 @@ static EntryOutcome ReadEntry(const ByteSpan *list, ReadOffset *offset, CursorEn
     return ENTRY_READ;
 }
 
-CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length)
+CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length, unsigned int codePage)
 {
     ByteSpan list = {start, length};
     ReadOffset offset = 0;
@@ -201,7 +203,7 @@ CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length)
     CursorEntry *head = 0, *tail = 0;
     for (int i = 0; i < (int)storedCount; i++) {
         CursorEntry *entry = 0;
-        EntryOutcome outcome = ReadEntry(&list, &offset, &entry);
+        EntryOutcome outcome = ReadEntry(&list, &offset, codePage, &entry);
         if (outcome == ENTRY_LIST_ENDS)
             break;
         if (outcome == ENTRY_SKIPPED)
@@ -221,6 +223,17 @@ CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length)
         tail = entry;
     }
     return head;
+}
+
+unsigned int EntryFileRoom(const InstallPackage *package)
+{
+    unsigned int longest = 0;
+    for (const CursorEntry *entry = package->entries; entry; entry = entry->next) {
+        const unsigned int length = (unsigned int)strlen(entry->name);
+        if (length > longest)
+            longest = length;
+    }
+    return 1 + longest + 4;
 }
 
 void ReleaseCursorEntry(CursorEntry *entry)

@@ -1,6 +1,7 @@
 // Reading the package from the program's own executable, and the default destination.
 #include "package/package.h"
 #include "core/language.h"
+#include "package/text_filter.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -71,8 +72,18 @@ static void SetDefaultDestinationFolder()
             personal[0] = 0;
         CoTaskMemFree(list);
     }
-    ComposeDefaultFolder(personal, LocalizedString(IDS_CURSOR_FOLDER), Package.title,
-                         DestinationFolder);
+    ComposeDefaultFolder(personal, LocalizedString(IDS_CURSOR_FOLDER), Package.title, GetACP(),
+                         EntryFileRoom(&Package), DestinationFolder);
+}
+
+// The information and licence texts are only ever shown in the pages' edit boxes.
+static void BreakLongLinesOf(char **text)
+{
+    char *broken = BreakLongLines(*text, GetACP());
+    if (broken) {
+        free(*text);
+        *text = broken;
+    }
 }
 
 bool LoadPackage(void *instance)
@@ -88,8 +99,10 @@ bool LoadPackage(void *instance)
     unsigned int length = 0;
     unsigned char *block = InflatePackedBlock(file, &length);
     CloseHandle(file);
-    if (!block || !ParsePackageBlock(block, length, &Package))
+    if (!block || !ParsePackageBlock(block, length, GetACP(), &Package))
         return false;
+    BreakLongLinesOf(&Package.informationText);
+    BreakLongLinesOf(&Package.agreementText);
     if (!DestinationFolder[0])
         SetDefaultDestinationFolder();
     return true;

@@ -44,7 +44,9 @@ unsigned char *DecompressPackage(const unsigned char *packed, unsigned int packe
 // Reads texts, total size and entries from a decompressed block into *package, taking
 // ownership of block. False (with nothing kept, block freed) when a header field runs
 // past the produced bytes or memory runs out.
-bool ParsePackageBlock(unsigned char *block, unsigned int length, InstallPackage *package);
+// Names are made safe by the rules of codePage, the code page they will be used in.
+bool ParsePackageBlock(unsigned char *block, unsigned int length, unsigned int codePage,
+                       InstallPackage *package);
 
 // Reads the seven header texts as stored (unfiltered, title not defaulted) into texts, in
 // PackageText order, each a new NUL-terminated copy; *offset is left after the agreement
@@ -53,7 +55,7 @@ bool ReadHeaderTexts(const unsigned char *block, unsigned int length, char *text
                      unsigned int *entryListOffset);
 
 // Builds the kept entries from the entry list at start..end of a block.
-CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length);
+CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length, unsigned int codePage);
 
 void ReleaseCursorEntry(CursorEntry *entry);
 void ReleaseEntryList(CursorEntry *head);
@@ -63,9 +65,15 @@ void ReleasePackage(InstallPackage *package);
 
 // Composes "<personal>\<cursor folder>\<title>" into out (DESTINATION_FOLDER_SIZE bytes).
 // An empty personal folder means "C:\My Documents". The title is made safe as a folder
-// name first; when the whole path does not fit, the title is cut to fit.
+// name first; when the whole path does not leave fileRoom bytes for the files' own names
+// within an ANSI path (259), the title is cut to fit, never inside a character.
 void ComposeDefaultFolder(const char *personalFolder, const char *cursorFolderName,
-                          const char *title, char *out);
+                          const char *title, unsigned int codePage, unsigned int fileRoom,
+                          char *out);
+
+// What the longest file name of the package needs behind its folder: the backslash, the name
+// and its extension.
+unsigned int EntryFileRoom(const InstallPackage *package);
 
 // Win32 side: reads the package from the program's own file.
 bool LoadPackage(void *instance);

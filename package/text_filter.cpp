@@ -1,5 +1,9 @@
 #include "package/text_filter.h"
 #include "core/language.h"
+#include "package/names.h"
+
+#include <stdlib.h>
+#include <string.h>
 
 // The keywords without their leading "#if" / "#ifdef", by section code. Code 15 has none.
 static const char *const LanguageKeywords[] = {
@@ -78,4 +82,28 @@ void FilterLanguageText(char *text)
             at++;
     }
     *out = 0;
+}
+
+char *BreakLongLines(const char *text, unsigned int codePage)
+{
+    // Every break follows at least LONG_LINE bytes of its line.
+    const size_t length = strlen(text);
+    char *out = (char *)malloc(length + 2 * (length / LONG_LINE) + 1);
+    if (!out)
+        return 0;
+    size_t used = 0, run = 0;
+    for (unsigned int size; (size = CharacterSize(codePage, text)) != 0;) {
+        const char c = *text;
+        memcpy(out + used, text, size);
+        used += size;
+        text += size;
+        run = c == '\n' ? 0 : run + size;
+        if ((run >= LONG_LINE && c == ' ') || run >= 2 * LONG_LINE) {
+            out[used++] = '\r';
+            out[used++] = '\n';
+            run = 0;
+        }
+    }
+    out[used] = 0;
+    return out;
 }

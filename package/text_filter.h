@@ -11,4 +11,13 @@ void FilterLanguageText(char *text);
 // starts no directive. text points at the '#'.
 int MatchLanguageDirective(const char *text);
 
+// Wrapping a paragraph costs some edit controls (Wine's among them) the measuring of the whole
+// rest of the paragraph for every line, so that one line of 200 KB keeps a page from showing
+// for minutes. Returns a new copy of text (malloc) in which a line break ends every line at
+// the first blank after LONG_LINE bytes, or at 2 * LONG_LINE bytes without one (never inside
+// a double-byte character of codePage): shorter lines, and so every ordinary paragraph, are
+// left as they are. Null when memory runs out.
+enum { LONG_LINE = 2048 };
+char *BreakLongLines(const char *text, unsigned int codePage);
+
 #endif

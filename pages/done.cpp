@@ -6,9 +6,8 @@
 #include "pages/web_address.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
-// Long enough for any address a browser takes.
-enum { WEB_ADDRESS_SIZE = 2084 };
 
 static void OpenWithShell(const char *target)
 {
@@ -16,10 +15,33 @@ static void OpenWithShell(const char *target)
     ShellExecuteA(NULL, "open", target, NULL, NULL, SW_SHOWNORMAL);
 }
 
+// The shell would take a bare name such as "calc" for a program and look it up as one: the
+// folder is handed over as the shell's item for exactly that path, and only when it is a
+// folder, so that nothing but a folder window can come of it.
+static void OpenDestinationFolder()
+{
+    const DWORD attributes = GetFileAttributesA(DestinationFolder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    LPITEMIDLIST item = ILCreateFromPathA(DestinationFolder);
+    if (!item)
+        return;
+    SHELLEXECUTEINFOA open;
+    ZeroMemory(&open, sizeof open);
+    open.cbSize = sizeof open;
+    open.fMask = SEE_MASK_IDLIST;
+    open.lpIDList = item;
+    open.nShow = SW_SHOWNORMAL;
+    ShellExecuteExA(&open);
+    ILFree(item);
+}
+
 static INT_PTR OpenDonePage(HWND page)
 {
     BeginPageOpening(page);
-    if (!Package.website[0]) {
+    char address[WEB_ADDRESS_SIZE];
+    // An address the page would not open is not offered: its button would do nothing.
+    if (!ComposeWebAddress(Package.website, address, sizeof address)) {
         ShowWindow(GetDlgItem(page, IDC_WEBSITE_FRAME), SW_HIDE);
         ShowWindow(GetDlgItem(page, IDC_WEBSITE_INVITATION), SW_HIDE);
         ShowWindow(GetDlgItem(page, IDC_VISIT_WEBSITE), SW_HIDE);
@@ -47,7 +69,7 @@ INT_PTR CALLBACK DonePageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
             VisitWebsite();
             return TRUE;
         case IDCANCEL:
-            OpenWithShell(DestinationFolder);
+            OpenDestinationFolder();
             EndDialog(page, RESULT_CANCEL);
             return TRUE;
         }

@@ -9,10 +9,22 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-// At most 255 characters come back from the edit box; Cancel stores nothing.
+// The edit box holds at most what DestinationFolder does, so what the page shows is what it
+// stores; Cancel stores nothing.
 static void StoreFolder(HWND page)
 {
-    GetWindowTextA(GetDlgItem(page, IDC_FOLDER_EDIT), DestinationFolder, 256);
+    GetWindowTextA(GetDlgItem(page, IDC_FOLDER_EDIT), DestinationFolder, DESTINATION_FOLDER_SIZE);
+}
+
+// A path typed without a drive would be made under whatever folder the installer runs in,
+// and could later be taken for a program's name: Next goes on only with a full path, which
+// the following pages show. False (nothing stored) when it has none or it does not fit.
+static bool StoreFullFolder(HWND page)
+{
+    char typed[DESTINATION_FOLDER_SIZE];
+    GetWindowTextA(GetDlgItem(page, IDC_FOLDER_EDIT), typed, sizeof typed);
+    const DWORD length = GetFullPathNameA(typed, DESTINATION_FOLDER_SIZE, DestinationFolder, NULL);
+    return length && length < DESTINATION_FOLDER_SIZE;
 }
 
 // Opens the browser on the current path; a path that does not exist selects nothing.
@@ -58,8 +70,10 @@ static INT_PTR FolderCommand(HWND page, WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
     case IDOK:
-        StoreFolder(page);
-        EndDialog(page, RESULT_NEXT);
+        if (StoreFullFolder(page))
+            EndDialog(page, RESULT_NEXT);
+        else
+            MessageBeep(MB_ICONWARNING);
         return TRUE;
     case RESULT_BACK:
         StoreFolder(page);
@@ -80,6 +94,7 @@ INT_PTR CALLBACK FolderPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
     switch (message) {
     case WM_INITDIALOG:
         BeginPageOpening(page);
+        SendDlgItemMessageA(page, IDC_FOLDER_EDIT, EM_LIMITTEXT, DESTINATION_FOLDER_SIZE - 1, 0);
         SetDlgItemTextA(page, IDC_FOLDER_EDIT, DestinationFolder);
         return EndPageOpening(page, false);
     case WM_ERASEBKGND:

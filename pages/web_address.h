@@ -9,6 +9,9 @@
 // none belongs in an address, and the quote could end the argument of the browser's command
 // line. Writes the address to open into out (size bytes); false, with out empty, when the
 // website is not to be opened or does not fit.
+// Long enough for any address a browser takes: the buffer the completion page composes into.
+enum { WEB_ADDRESS_SIZE = 2084 };
+
 bool ComposeWebAddress(const char *website, char *out, unsigned int size);
 
 #endif

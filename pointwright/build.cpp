@@ -7,9 +7,16 @@
 #include "pointwright/files.h"
 #include "pointwright/languages.h"
 #include "pointwright/package_writer.h"
+#include "pointwright/platform.h"
+#include "pointwright/stub.h"
 #include "pointwright/text.h"
+#include "pages/web_address.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -29,8 +36,8 @@ std::string NoImageReasonText(const Bytes &file) {
     case NO_IMAGE_EMPTY: return "it names no image (an empty directory, or no animation step "
                                 "that shows a frame)";
     case NO_IMAGE_OUTSIDE_FILE: return "its images run past the end of the file or frame";
-    case NO_IMAGE_UNKNOWN_KIND: return "it holds no image of a kind the installer reads "
-                                       "(a 40-byte bitmap header or a PNG stream)";
+    case NO_IMAGE_UNKNOWN_KIND: return "it holds no image of a kind the installer reads: a "
+                                       "40-byte bitmap header or a PNG stream";
     case NO_IMAGE_BAD_BITMAP: return "its bitmap headers give a zero, negative or too large size";
     case NO_IMAGE_PNG_UNSUPPORTED: return "its PNG images have 16-bit samples or are interlaced, "
                                           "which the installer does not show";
@@ -39,29 +46,153 @@ std::string NoImageReasonText(const Bytes &file) {
     }
 }
 
+std::string Megabytes(unsigned long long bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+// One line on standard error, rewritten in place, for builds long enough to wonder about;
+// only on a terminal (never in a log or a pipe), and at most ten times a second.
+class Progress {
+  public:
+    explicit Progress(bool shown) : shown_(shown) {}
+    ~Progress() { Clear(); }
+
+    void Show(const std::string &text, bool always = false) {
+        if (!shown_)
+            return;
+        auto now = std::chrono::steady_clock::now();
+        if (!always && now - last_ < std::chrono::milliseconds(100))
+            return;
+        last_ = now;
+        std::fprintf(stderr, "\rpointwright: %s\033[K", text.c_str());
+        std::fflush(stderr);
+        written_ = true;
+    }
+
+    void Clear() {
+        if (written_)
+            std::fputs("\r\033[K", stderr);
+        written_ = false;
+    }
+
+  private:
+    bool shown_;
+    bool written_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+bool HasCursorExtension(const fs::path &path) {
+    std::string extension = LowerAscii(path.extension().u8string());
+    return extension == ".cur" || extension == ".ani";
+}
+
 } // namespace
 
-PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
-                             std::vector<std::string> &warnings) {
-    std::string where = ShowPath(path);
-    PackageEntry entry;
-    entry.file = ReadFileBytes(path);
-    if (!IsCursorFile(entry.file))
-        Fail(where, "not a cursor file");
+// Runs the installer's own decoder over a file: an entry without any preview image is left
+// out of the installer, which the author would otherwise only find out there.
+bool YieldsPreviewImage(const Bytes &file) {
+    CursorEntry entry{};
+    entry.fileBytes = const_cast<unsigned char *>(file.data());
+    entry.fileSize = static_cast<unsigned>(file.size());
+    entry.animated = file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0;
+    if (entry.animated)
+        DecodeAnimatedCursor(&entry);
+    else
+        DecodeStaticCursor(&entry);
+    bool yields = entry.images != nullptr;
+    ReleasePreviewImages(entry.images);
+    return yields;
+}
 
+namespace {
+
+// The completion page offers the website only when it would open it; anything else the
+// author would only find missing there.
+void CheckWebsite(const std::string &stored, const AuthorText &source,
+                  std::vector<std::string> &warnings) {
+    char address[WEB_ADDRESS_SIZE];
+    if (stored.empty() || ComposeWebAddress(stored.c_str(), address, sizeof address))
+        return;
+    const TextOrigin &origin = source.origin;
+    std::string where = origin.where;
+    if (origin.firstLine > 0)
+        where += ":" + std::to_string(origin.firstLine);
+    warnings.push_back(where + ": the installer will not offer the website \"" +
+                       source.utf8 +
+                       "\": it opens only an address that starts with http://, https:// or www., "
+                       "has no blank, control character or double quote, and is at most 2083 "
+                       "characters long");
+}
+
+} // namespace
+
+std::string LeftOutReason(const Bytes &file) {
+    const std::string why = NoImageReasonText(file);
+    return why.empty() ? why : "the installer can decode no image from this file (" + why + ")";
+}
+
+PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std::string> &warnings,
+                            std::string *leftOut) {
+    std::string where = ShowPath(path);
+    // The first bytes tell a cursor from anything else: a large file of another kind is
+    // refused without being read.
+    unsigned long long size = 0;
+    Bytes head = ReadFileHead(path, CURSOR_HEAD_SIZE, &size);
+    if (!IsCursorHead(head.data(), head.size(), size))
+        Fail(where, "not a cursor file");
+    if (size > LARGE_CURSOR_BYTES)
+        warnings.push_back(where + ": is " + Megabytes(size) +
+                           "; the installer holds every cursor in memory while it runs, and no "
+                           "cursor needs a file this large");
+
+    PackageEntry entry;
     entry.name = EntryName(path, codePage);
+    entry.file = ReadFileBytes(path);
+    if (!IsCursorFile(entry.file)) // changed since its first bytes were read
+        Fail(where, "not a cursor file");
     char safe[ENTRY_NAME_SIZE] = {};
     std::memcpy(safe, entry.name.data(), entry.name.size());
-    MakeSafeFileName(safe, sizeof safe);
+    MakeSafeFileName(safe, sizeof safe, static_cast<unsigned>(codePage));
     if (entry.name != safe)
         warnings.push_back(where + ": the installer will write \"" +
                            PackageTextToUtf8(entry.name, codePage) + "\" as \"" +
                            PackageTextToUtf8(safe, codePage) + "\"");
-    const std::string why = NoImageReasonText(entry.file);
-    if (!why.empty())
-        warnings.push_back(where + ": the installer can decode no image from this file and will "
-                                   "leave it out: " + why);
+    *leftOut = LeftOutReason(entry.file);
     return entry;
+}
+
+PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
+                             std::vector<std::string> &warnings) {
+    std::string leftOut;
+    PackageEntry entry = ReadCursorFile(path, codePage, warnings, &leftOut);
+    if (!leftOut.empty())
+        warnings.push_back(ShowPath(path) + ": " + leftOut + " and will leave it out");
+    return entry;
+}
+
+std::vector<fs::path> CursorFilesAt(const fs::path &path) {
+    std::error_code error;
+    if (!fs::is_directory(path, error))
+        return {path};
+    std::vector<std::pair<std::string, fs::path>> found;
+    for (fs::directory_iterator item(path, error), end; !error && item != end;
+         item.increment(error)) {
+        std::error_code kindError;
+        if (HasCursorExtension(item->path()) && !item->is_directory(kindError))
+            found.emplace_back(item->path().filename().u8string(), item->path());
+    }
+    if (error)
+        Fail(ShowPath(path), "the folder cannot be read (" + error.message() + ")");
+    if (found.empty())
+        Fail(ShowPath(path), "the folder holds no .cur or .ani file");
+    std::sort(found.begin(), found.end(),
+              [](const auto &a, const auto &b) { return NameOrder(a.first, b.first); });
+    std::vector<fs::path> files;
+    for (auto &[name, file] : found)
+        files.push_back(std::move(file));
+    return files;
 }
 
 std::string EntryName(const fs::path &cursor, int codePage) {
@@ -80,43 +211,110 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     int codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
     std::vector<std::string> warnings;
 
-    if (library.texts[TEXT_TITLE].utf8.empty())
+    // Every problem with the inputs is gathered before failing, so that an author sees
+    // them all at once. A missing title or cursor list is only a problem of its own when no
+    // bad line may have been meant for it.
+    FailureList failures;
+    failures.Add(library.problems);
+    if (library.problems.empty() && library.texts[TEXT_TITLE].utf8.empty())
         Fail(library.where, "no title: a library needs one");
-    if (library.cursors.empty())
+    if (library.problems.empty() && library.cursors.empty())
         Fail(library.where, "no cursor files: a library needs at least one");
 
-    // The stub first: a wrong one is the cheapest mistake to find.
-    std::string stubWhere = ShowPath(request.stub);
-    Bytes stub = ReadFileBytes(request.stub);
-    if (stub.size() > PACKAGE_OFFSET)
-        Fail(stubWhere, "the stub is " + std::to_string(stub.size()) + " bytes, more than the " +
-                            std::to_string(PACKAGE_OFFSET) + " that fit before the package");
+    std::vector<fs::path> cursors;
+    for (const fs::path &given : library.cursors)
+        failures.Try([&] {
+            std::vector<fs::path> files = CursorFilesAt(given);
+            cursors.insert(cursors.end(), files.begin(), files.end());
+        });
+
+    // Nothing is read in full, let alone written, before the output is known to be none of
+    // the inputs.
+    std::vector<fs::path> inputs = cursors;
+    if (!library.description.empty())
+        inputs.push_back(library.description);
+    for (const AuthorText &text : library.texts)
+        if (!text.file.empty())
+            inputs.push_back(text.file);
+    if (request.stub)
+        inputs.push_back(*request.stub);
+    RefuseOutputOverInputs(request.output, inputs);
+
+    Bytes stub;
+    failures.Try([&] { stub = LoadStub(request.stub); });
 
     PackageContent content;
     for (int text = 0; text < TEXT_COUNT; ++text) {
         const AuthorText &source = library.texts[text];
-        content.texts[text] =
-            EncodeAuthorText(source.utf8, codePage, source.origin, LineEnds::CrLf);
+        failures.Try([&] {
+            content.texts[text] =
+                EncodeAuthorText(source.utf8, codePage, source.origin, LineEnds::CrLf);
+        });
     }
+    CheckWebsite(content.texts[TEXT_WEBSITE], library.texts[TEXT_WEBSITE], warnings);
     // Checked as stored, in the code page, since that is what the installer filters.
     for (auto [text, page] : {std::pair{TEXT_INFORMATION, "information"},
                               std::pair{TEXT_AGREEMENT, "licence"}})
         for (std::string &warning :
              LanguageSectionWarnings(content.texts[text], library.texts[text].origin, page))
             warnings.push_back(std::move(warning));
+
+    Progress progress(request.progress);
     std::map<std::string, std::string> firstWithName;
-    for (const fs::path &path : library.cursors) {
-        content.entries.push_back(ReadCursorEntry(path, codePage, warnings));
-        std::string key = LowerAscii(content.entries.back().name);
+    unsigned long long bytesRead = 0;
+    size_t done = 0, leftOutCount = 0;
+    for (const fs::path &path : cursors) {
+        progress.Show("read " + std::to_string(done) + " of " + std::to_string(cursors.size()) +
+                      " cursor files (" + Megabytes(bytesRead) + ")");
+        ++done;
+        std::string leftOut;
+        PackageEntry entry;
+        if (!failures.Try([&] { entry = ReadCursorFile(path, codePage, warnings, &leftOut); }))
+            continue;
+        bytesRead += entry.file.size();
+        if (!leftOut.empty() && !request.keepUndecodable) {
+            warnings.push_back(ShowPath(path) + ": " + leftOut +
+                               " and would leave it out: not stored");
+            ++leftOutCount;
+            continue;
+        }
+        if (!leftOut.empty())
+            warnings.push_back(ShowPath(path) + ": " + leftOut +
+                               " and will leave it out (stored, as asked)");
+        std::string key = LowerAscii(entry.name);
         auto [first, added] = firstWithName.emplace(key, ShowPath(path));
         if (!added)
             warnings.push_back(ShowPath(path) + ": has the same name as " + first->second +
                                "; the installer will give this one a numbered name");
+        content.entries.push_back(std::move(entry));
     }
+    progress.Clear();
+    failures.ThrowIfAny();
+    if (content.entries.empty())
+        Fail(library.where, "the installer can show none of the " + std::to_string(leftOutCount) +
+                                " cursor files: there would be nothing to install");
 
     Bytes block = LayOutPackageBlock(content, library.where);
-    Bytes installer = AssembleInstaller(stub, stubWhere, PackBlock(block, library.where));
-    WriteFileReplacing(request.output, installer);
+    content = PackageContent(); // the files are in the block now: half the memory
+    Bytes packed;
+    if (request.packer == Packer::Zopfli) {
+        progress.Show("packing " + Megabytes(block.size()), true);
+        packed = PackBlock(block, library.where, request.packer, [&](size_t at, size_t total) {
+            progress.Show("packed " + Megabytes(at) + " of " + Megabytes(total), true);
+        });
+    } else {
+        // libdeflate packs a block whole and says nothing on the way: a clock shows that a
+        // long build is not stuck.
+        Ticker ticker(request.progress, [&](int seconds) {
+            progress.Show("packing " + Megabytes(block.size()) + " (" + std::to_string(seconds) +
+                              " s)",
+                          true);
+        });
+        packed = PackBlock(block, library.where, request.packer);
+    }
+    progress.Clear();
+    block = Bytes();
+    WriteInstaller(request.output, stub, "the stub", packed);
     return warnings;
 }
 

@@ -15,21 +15,45 @@ namespace pointwright {
 struct BuildRequest {
     LibrarySource library;
     std::optional<int> codePage; // from the command line: wins over the description's
-    std::filesystem::path stub;
+    std::optional<std::filesystem::path> stub; // --stub; none: the stub built into pointwright
     std::filesystem::path output;
+    Packer packer = Packer::Libdeflate;
+    bool keepUndecodable = false; // store cursors the installer will leave out all the same
+    bool progress = false;        // show files read and bytes packed on standard error
 };
+
+// A cursor no larger than this is one a real library could hold; a larger one is built with
+// a warning, since the installer holds every cursor in memory while it runs.
+constexpr unsigned long long LARGE_CURSOR_BYTES = 16ull << 20;
 
 // The entry name of a cursor file: its file name without folder and extension, in the code
 // page. Fails when it cannot be written there or is too long for an entry.
 std::string EntryName(const std::filesystem::path &cursor, int codePage);
 
-// Reads a cursor file for the package under its entry name. Fails when it is no cursor
-// file; adds a warning when the installer will write it under another name or leave it out
-// for want of an image it can decode.
+// Runs the installer's own decoders over a cursor file: false when they give no image, and
+// the installer would leave the file out.
+bool YieldsPreviewImage(const Bytes &file);
+
+// Why the installer would leave a cursor file out, as a clause ("the installer can decode no
+// image from this file"), or empty when it would list it. Every message about a left-out
+// cursor (build, preview, inspect) is made from this one verdict.
+std::string LeftOutReason(const Bytes &file);
+
+// Reads a cursor file for the package under its entry name. Fails when it is no cursor file
+// (telling so from its first bytes); adds a warning when the installer will write it under
+// another name, or when it is very large. *leftOut is LeftOutReason of the file.
+PackageEntry ReadCursorFile(const std::filesystem::path &path, int codePage,
+                            std::vector<std::string> &warnings, std::string *leftOut);
+
+// ReadCursorFile, with a warning when the installer would leave the cursor out.
 PackageEntry ReadCursorEntry(const std::filesystem::path &path, int codePage,
                              std::vector<std::string> &warnings);
 
-// Writes the installer, or fails (naming the file at fault) leaving no output behind.
+// The cursor files a path stands for: a file itself, or a folder's .cur and .ani files in
+// name order (letter case ignored). Fails for a folder that holds none.
+std::vector<std::filesystem::path> CursorFilesAt(const std::filesystem::path &path);
+
+// Writes the installer, or fails (naming each file at fault) leaving no output behind.
 // Returns the warnings: things the installer will do differently from what the author may
 // expect, which do not stop the build.
 std::vector<std::string> BuildInstaller(const BuildRequest &request);

@@ -2,6 +2,7 @@
 
 #include "pointwright/failure.h"
 #include "pointwright/platform.h"
+#include "pointwright/text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -43,12 +44,34 @@ Bytes ReadFileBytes(const fs::path &path) {
     return bytes;
 }
 
+Bytes ReadFileHead(const fs::path &path, size_t count, unsigned long long *size) {
+    std::error_code error;
+    if (fs::is_directory(path, error))
+        Fail(ShowPath(path), "is a folder, not a file");
+    errno = 0;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        Fail(ShowPath(path), Reason("cannot be read"));
+    *size = static_cast<unsigned long long>(in.tellg());
+    in.seekg(0);
+    Bytes bytes(count);
+    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(count));
+    if (in.bad())
+        Fail(ShowPath(path), Reason("cannot be read"));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
 std::string ReadFileText(const fs::path &path) {
     Bytes bytes = ReadFileBytes(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
 void WriteFileReplacing(const fs::path &path, const Bytes &bytes) {
+    WriteFileReplacing(path, {ByteRange{bytes.data(), bytes.size()}});
+}
+
+void WriteFileReplacing(const fs::path &path, const std::vector<ByteRange> &pieces) {
     fs::path temporary = path;
     temporary += ".pointwright-partial";
     std::error_code ignored;
@@ -57,8 +80,9 @@ void WriteFileReplacing(const fs::path &path, const Bytes &bytes) {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
             Fail(ShowPath(path), Reason("cannot be written"));
-        out.write(reinterpret_cast<const char *>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        for (const ByteRange &piece : pieces)
+            out.write(reinterpret_cast<const char *>(piece.bytes),
+                      static_cast<std::streamsize>(piece.size));
         out.close();
         if (!out)
             Fail(ShowPath(path), Reason("cannot be written"));
@@ -86,6 +110,23 @@ void WriteNewFile(const fs::path &path, const std::string &bytes) {
         fs::remove(path, error);
         Fail(ShowPath(path), reason);
     }
+}
+
+void RefuseOutputOverInputs(const fs::path &output, const std::vector<fs::path> &inputs) {
+    FileIdentity written;
+    if (!IdentifyFile(output, written))
+        return; // a new file can be no input
+    for (const fs::path &input : inputs) {
+        FileIdentity read;
+        if (IdentifyFile(input, read) && read == written)
+            Fail(ShowPath(output), "is the same file as the input " + ShowPath(input) +
+                                       ": pointwright never writes over its inputs");
+    }
+}
+
+bool NameOrder(const std::string &a, const std::string &b) {
+    std::string foldedA = LowerAscii(a), foldedB = LowerAscii(b);
+    return foldedA != foldedB ? foldedA < foldedB : a < b;
 }
 
 } // namespace pointwright

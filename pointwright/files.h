@@ -17,14 +17,33 @@ std::string ShowPath(const std::filesystem::path &path);
 std::filesystem::path PathFromUtf8(const std::string &utf8);
 
 Bytes ReadFileBytes(const std::filesystem::path &path);
+
+// Reads at most count bytes from the start of a file; *size is set to the file's size.
+Bytes ReadFileHead(const std::filesystem::path &path, size_t count, unsigned long long *size);
 std::string ReadFileText(const std::filesystem::path &path);
 
 // Writes a temporary file beside path and moves it over path at the end, so that a failure
 // never leaves a partial file under path; the temporary file goes on any failure.
 void WriteFileReplacing(const std::filesystem::path &path, const Bytes &bytes);
 
+// The same for a file made of pieces, written one after the other.
+struct ByteRange {
+    const unsigned char *bytes;
+    size_t size;
+};
+void WriteFileReplacing(const std::filesystem::path &path, const std::vector<ByteRange> &pieces);
+
 // Writes a file that must not exist yet.
 void WriteNewFile(const std::filesystem::path &path, const std::string &bytes);
+
+// Fails, naming output, when it is the very file of any of the inputs (followed through
+// links and however spelled): writing it would destroy that input.
+void RefuseOutputOverInputs(const std::filesystem::path &output,
+                            const std::vector<std::filesystem::path> &inputs);
+
+// The order in which a folder's files, or the files a pattern matches, go into a package:
+// by name, letters A to Z compared without their case, then byte by byte.
+bool NameOrder(const std::string &a, const std::string &b);
 
 } // namespace pointwright
 

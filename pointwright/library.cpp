@@ -47,6 +47,48 @@ std::vector<std::string> SplitLines(const std::string &text) {
     return lines;
 }
 
+// Reads one "key = value" line into library; fails naming here.
+void ReadDescriptionLine(const std::string &line, const std::string &here, int lineNumber,
+                         const fs::path &folder, std::map<std::string, int> &seenOnLine,
+                         LibrarySource &library) {
+    size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        Fail(here, "expected 'key = value'");
+    std::string key = Trim(line.substr(0, equals));
+    std::string value = Trim(line.substr(equals + 1));
+
+    if (key != "cursor") {
+        auto seen = seenOnLine.find(key);
+        if (seen != seenOnLine.end())
+            Fail(here, "'" + key + "' is already given on line " + std::to_string(seen->second));
+    }
+
+    int text = 0;
+    while (text < TEXT_COUNT && key != TextKeys[text])
+        ++text;
+    if (text < TEXT_COUNT) {
+        if (IsFileText(text)) {
+            if (value.empty())
+                Fail(here, "'" + key + "' needs the path of a text file");
+            library.texts[text] = ReadAuthorTextFile(folder / PathFromUtf8(value));
+        } else {
+            library.texts[text] =
+                AuthorText{value, TextOrigin{library.where, lineNumber}, true, {}};
+        }
+    } else if (key == "codepage") {
+        library.codePage = ParseCodePage(value, here);
+    } else if (key == "cursor") {
+        if (value.empty())
+            Fail(here, "'cursor' needs the path of a cursor file");
+        library.cursors.push_back(folder / PathFromUtf8(value));
+    } else {
+        std::vector<std::string> keys(std::begin(TextKeys), std::end(TextKeys));
+        keys.insert(keys.end(), {"codepage", "cursor"});
+        Fail(here, "unknown key '" + key + "'" + DidYouMean(key, keys));
+    }
+    seenOnLine.emplace(key, lineNumber);
+}
+
 } // namespace
 
 const char *TextKeyName(PackageText text) {
@@ -58,12 +100,14 @@ AuthorText ReadAuthorTextFile(const fs::path &file) {
     text.utf8 = ReadFileText(file);
     text.origin = TextOrigin{ShowPath(file), 1};
     text.given = true;
+    text.file = file;
     return text;
 }
 
 LibrarySource ReadLibraryDescription(const fs::path &file) {
     LibrarySource library;
     library.where = ShowPath(file);
+    library.description = file;
     std::string content = ReadFileText(file);
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
         content.erase(0, 3);
@@ -71,49 +115,18 @@ LibrarySource ReadLibraryDescription(const fs::path &file) {
     fs::path folder = file.parent_path();
     std::map<std::string, int> seenOnLine;
     std::vector<std::string> lines = SplitLines(content);
+    // Every bad line is reported, not only the first: an author fixes them in one go.
+    FailureList failures;
     for (size_t index = 0; index < lines.size(); ++index) {
         int lineNumber = static_cast<int>(index) + 1;
         std::string here = library.where + ":" + std::to_string(lineNumber);
         std::string line = Trim(lines[index]);
         if (line.empty() || line[0] == '#')
             continue;
-        size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            Fail(here, "expected 'key = value'");
-        std::string key = Trim(line.substr(0, equals));
-        std::string value = Trim(line.substr(equals + 1));
-
-        if (key != "cursor") {
-            auto seen = seenOnLine.find(key);
-            if (seen != seenOnLine.end())
-                Fail(here,
-                     "'" + key + "' is already given on line " + std::to_string(seen->second));
-        }
-
-        int text = 0;
-        while (text < TEXT_COUNT && key != TextKeys[text])
-            ++text;
-        if (text < TEXT_COUNT) {
-            if (IsFileText(text)) {
-                if (value.empty())
-                    Fail(here, "'" + key + "' needs the path of a text file");
-                library.texts[text] = ReadAuthorTextFile(folder / PathFromUtf8(value));
-            } else {
-                library.texts[text] =
-                    AuthorText{value, TextOrigin{library.where, lineNumber}, true};
-            }
-        } else if (key == "codepage") {
-            library.codePage = ParseCodePage(value, here);
-        } else if (key == "cursor") {
-            if (value.empty())
-                Fail(here, "'cursor' needs the path of a cursor file");
-            library.cursors.push_back(folder / PathFromUtf8(value));
-        } else {
-            Fail(here, "unknown key '" + key + "'" +
-                           (key == "license" ? " (the key is spelled 'licence')" : ""));
-        }
-        seenOnLine.emplace(key, lineNumber);
+        failures.Try(
+            [&] { ReadDescriptionLine(line, here, lineNumber, folder, seenOnLine, library); });
     }
+    library.problems = failures.lines();
     return library;
 }
 

@@ -17,6 +17,7 @@ struct AuthorText {
     std::string utf8;
     TextOrigin origin;
     bool given = false;
+    std::filesystem::path file; // the text file it was read from; empty for a line's value
 };
 
 struct LibrarySource {
@@ -24,13 +25,18 @@ struct LibrarySource {
     std::optional<int> codePage;
     std::vector<std::filesystem::path> cursors; // in package order
     std::string where;                          // what to name for a whole-library problem
+    std::filesystem::path description;          // the description file; empty for options
+    // What was wrong in it (bad lines, unreadable text files), one line each: reported with
+    // the problems of its cursors, so that an author sees them all at once.
+    std::vector<std::string> problems;
 };
 
 // The keys of a description and the options of the command line share these names.
 const char *TextKeyName(PackageText text);
 
 // Reads a library description (format in README.md). Paths in it are taken relative to the
-// description's folder, and the about, information and licence files are read here.
+// description's folder, and the about, information and licence files are read here. Fails
+// when the file cannot be read; its bad lines go into problems.
 LibrarySource ReadLibraryDescription(const std::filesystem::path &file);
 
 // Reads an author's text file for a package text.

@@ -1,13 +1,15 @@
 #include "pointwright/package_reader.h"
 
 #include "core/reader.h"
+#include "pointwright/build.h"
 #include "pointwright/failure.h"
 #include "pointwright/library.h"
 #include "pointwright/text.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <set>
 
@@ -24,7 +26,7 @@ unsigned Uint32At(const Bytes &bytes, size_t at) {
 
 } // namespace
 
-LoadedPackage::LoadedPackage(const fs::path &installer) {
+LoadedPackage::LoadedPackage(const fs::path &installer, int codePage) {
     std::string where = ShowPath(installer);
     Bytes file = ReadFileBytes(installer);
     if (file.size() < PACKAGE_OFFSET + 4)
@@ -42,20 +44,21 @@ LoadedPackage::LoadedPackage(const fs::path &installer) {
         DecompressPackage(file.data() + PACKAGE_OFFSET + 4, packedSize, &produced);
     if (!block)
         Fail(where, "the package is damaged: it does not decompress");
-    Parse(block, produced, where);
+    Parse(block, produced, where, codePage);
 }
 
-LoadedPackage::LoadedPackage(const Bytes &block, const std::string &where) {
+LoadedPackage::LoadedPackage(const Bytes &block, const std::string &where, int codePage) {
     // The loader owns what it parses and frees it with free(), as it does the inflated block.
     unsigned char *copy = static_cast<unsigned char *>(std::malloc(block.size() + 1));
     if (!copy)
         throw std::bad_alloc();
     std::copy(block.begin(), block.end(), copy);
-    Parse(copy, static_cast<unsigned>(block.size()), where);
+    Parse(copy, static_cast<unsigned>(block.size()), where, codePage);
 }
 
-void LoadedPackage::Parse(unsigned char *block, unsigned produced, const std::string &where) {
-    if (!ParsePackageBlock(block, produced, &package_))
+void LoadedPackage::Parse(unsigned char *block, unsigned produced, const std::string &where,
+                          int codePage) {
+    if (!ParsePackageBlock(block, produced, static_cast<unsigned>(codePage), &package_))
         Fail(where, "the package is damaged: its texts run past its end");
 
     // The loader's copies of the information and licence texts are already filtered: read
@@ -67,6 +70,7 @@ void LoadedPackage::Parse(unsigned char *block, unsigned produced, const std::st
             texts_[text] = stored[text];
             std::free(stored[text]);
         }
+        listStart_ = listStart;
         ByteSpan span = {package_.block, package_.blockLength};
         unsigned count = 0;
         if (ReadUint32(&span, &listStart, &count) && static_cast<int>(count) > 0)
@@ -84,6 +88,51 @@ std::string UnlistedNote(const LoadedPackage &package) {
         return std::string();
     return std::to_string(unlisted) + (unlisted == 1 ? " stored entry" : " stored entries") +
            " the installer leaves out (no image decodes, or the entry is damaged)";
+}
+
+std::vector<std::string> UnlistedEntries(const LoadedPackage &package, int codePage) {
+    std::vector<std::string> lines;
+    if (package.storedCount() <= package.listedCount())
+        return lines;
+    // The loader's own walk, entry by entry, with its reasons for passing one over.
+    ByteSpan list = {package.storedList(), package.storedListLength()};
+    ReadOffset offset = 4;
+    for (int index = 0; index < package.storedCount(); ++index) {
+        unsigned nameLength = 0, fileSize = 0;
+        const unsigned char *name = nullptr, *file = nullptr;
+        bool whole = ReadUint32(&list, &offset, &nameLength) &&
+                     (name = TakeBytes(&list, &offset, nameLength)) != nullptr &&
+                     ReadUint32(&list, &offset, &fileSize) &&
+                     (file = TakeBytes(&list, &offset, fileSize)) != nullptr;
+        std::string number = "entry " + std::to_string(index + 1);
+        if (!whole) {
+            lines.push_back(
+                number + " of " + std::to_string(package.storedCount()) +
+                " on: the entry list is damaged there (it runs past the package's end)");
+            break;
+        }
+        std::string shownName(reinterpret_cast<const char *>(name),
+                              std::find(name, name + nameLength, '\0') - name);
+        if (shownName.size() > ENTRY_NAME_MAX) {
+            lines.push_back(number + " of " + std::to_string(package.storedCount()) +
+                            " on: the entry list ends at a name longer than " +
+                            std::to_string(ENTRY_NAME_MAX) + " bytes");
+            break;
+        }
+        std::string reason;
+        if (fileSize < 4)
+            reason = "smaller than 4 bytes: no cursor";
+        else
+            reason = LeftOutReason(Bytes(file, file + fileSize));
+        if (reason.empty())
+            continue;
+        char head[64];
+        std::snprintf(head, sizeof head, "%-8s %10u bytes  ",
+                      fileSize >= 4 && std::memcmp(file, "RIFF", 4) == 0 ? "animated" : "static",
+                      fileSize);
+        lines.push_back(head + PackageTextToUtf8(shownName, codePage) + "  (" + reason + ")");
+    }
+    return lines;
 }
 
 std::string DescribePackage(const LoadedPackage &package, int codePage,
@@ -128,9 +177,14 @@ std::string DescribePackage(const LoadedPackage &package, int codePage,
                       entry->animated ? "animated" : "static", entry->fileSize);
         out += line + PackageTextToUtf8(entry->name, codePage) + "\n";
     }
-    std::string unlisted = UnlistedNote(package);
-    if (!unlisted.empty())
-        out += "not listed: " + unlisted + "\n";
+    int unlisted = package.storedCount() - package.listedCount();
+    if (unlisted > 0) {
+        out += "not listed: " + std::to_string(unlisted) +
+               (unlisted == 1 ? " stored entry" : " stored entries") +
+               " the installer leaves out:\n";
+        for (const std::string &line : UnlistedEntries(package, codePage))
+            out += "    " + line + "\n";
+    }
     return out;
 }
 

@@ -10,15 +10,17 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pointwright {
 
 class LoadedPackage {
   public:
-    // Fails naming the file when it holds no package or a damaged one.
-    explicit LoadedPackage(const std::filesystem::path &installer);
+    // Fails naming the file when it holds no package or a damaged one. Names are made safe
+    // as an installer running in codePage makes them.
+    LoadedPackage(const std::filesystem::path &installer, int codePage);
     // A decompressed block laid out in memory, loaded as the installer loads its package.
-    LoadedPackage(const Bytes &block, const std::string &where);
+    LoadedPackage(const Bytes &block, const std::string &where, int codePage);
     ~LoadedPackage();
     LoadedPackage(const LoadedPackage &) = delete;
     LoadedPackage &operator=(const LoadedPackage &) = delete;
@@ -34,17 +36,26 @@ class LoadedPackage {
     // must give back every language's sections.
     const std::string &storedText(PackageText text) const { return texts_[text]; }
 
+    // The stored entry list, as the installer reads it: from here to the end of the block.
+    const unsigned char *storedList() const { return package_.block + listStart_; }
+    unsigned storedListLength() const { return package_.blockLength - listStart_; }
+
   private:
     // Takes ownership of block, a malloc'ed buffer of at least produced bytes.
-    void Parse(unsigned char *block, unsigned produced, const std::string &where);
+    void Parse(unsigned char *block, unsigned produced, const std::string &where, int codePage);
 
     InstallPackage package_{};
     std::string texts_[TEXT_COUNT];
     int storedCount_ = 0;
+    unsigned listStart_ = 0;
 };
 
 // Says how many stored entries the installer does not list; empty when there are none.
 std::string UnlistedNote(const LoadedPackage &package);
+
+// One line for each stored entry the installer does not list (kind, size, name as stored,
+// and why), in package order; empty when it lists them all.
+std::vector<std::string> UnlistedEntries(const LoadedPackage &package, int codePage);
 
 // The report of inspect, in UTF-8. With a language, the information and licence texts are
 // shown as the installer running in it shows them; without, as stored.

@@ -2,9 +2,9 @@
 
 #include "pointwright/failure.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <zlib.h>
 
 namespace pointwright {
 
@@ -23,21 +23,25 @@ void PutText(Bytes &out, const std::string &text) {
     out.push_back(0);
 }
 
-unsigned Uint16At(const Bytes &file, size_t at) {
-    return file[at] | (file[at + 1] << 8);
+unsigned Uint16At(const unsigned char *bytes, size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8);
 }
 
 } // namespace
 
-bool IsCursorFile(const Bytes &file) {
-    if (file.size() >= 12 && std::equal(file.begin(), file.begin() + 4, "RIFF") &&
-        std::equal(file.begin() + 8, file.begin() + 12, "ACON"))
+bool IsCursorHead(const unsigned char *head, size_t headLength, unsigned long long fileSize) {
+    if (headLength >= 12 && std::equal(head, head + 4, "RIFF") &&
+        std::equal(head + 8, head + 12, "ACON"))
         return true;
-    if (file.size() < 6)
+    if (headLength < 6)
         return false;
-    unsigned reserved = Uint16At(file, 0), type = Uint16At(file, 2), count = Uint16At(file, 4);
+    unsigned reserved = Uint16At(head, 0), type = Uint16At(head, 2), count = Uint16At(head, 4);
     return reserved == 0 && (type == 1 || type == 2) && count >= 1 &&
-           file.size() >= 6 + 16 * static_cast<size_t>(count);
+           fileSize >= 6 + 16 * static_cast<unsigned long long>(count);
+}
+
+bool IsCursorFile(const Bytes &file) {
+    return IsCursorHead(file.data(), std::min<size_t>(file.size(), CURSOR_HEAD_SIZE), file.size());
 }
 
 Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where) {
@@ -71,32 +75,43 @@ Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where
     return block;
 }
 
-Bytes PackBlock(const Bytes &block, const std::string &where) {
-    uLong sourceLength = static_cast<uLong>(block.size());
-    uLongf packedLength = compressBound(sourceLength);
-    Bytes packed;
-    PutUint32(packed, block.size());
-    packed.resize(4 + packedLength);
-    int result =
-        compress2(packed.data() + 4, &packedLength, block.data(), sourceLength, Z_BEST_COMPRESSION);
-    if (result != Z_OK)
-        Fail(where, std::string("cannot compress the package (zlib: ") + zError(result) + ")");
-    packed.resize(4 + packedLength);
+Bytes PackBlock(const Bytes &block, const std::string &where, Packer packer,
+                const PackProgress &progress) {
+    Bytes packed = CompressZlibStream(block, packer, where, progress);
+    // U in front, in place: the stream's buffer has room to spare, being sized by its bound.
+    Bytes size;
+    PutUint32(size, block.size());
+    packed.insert(packed.begin(), size.begin(), size.end());
     if (packed.size() > FieldLimit)
         Fail(where, "the library is too large for a package (more than 4 GiB)");
     return packed;
 }
 
-Bytes AssembleInstaller(const Bytes &stub, const std::string &stubWhere, const Bytes &packed) {
+namespace {
+
+// The stub zero-padded to PACKAGE_OFFSET, then P.
+Bytes InstallerHead(const Bytes &stub, const std::string &stubWhere, const Bytes &packed) {
     if (stub.size() > PACKAGE_OFFSET)
         Fail(stubWhere, "the stub is " + std::to_string(stub.size()) + " bytes, more than the " +
                             std::to_string(PACKAGE_OFFSET) + " that fit before the package");
-    Bytes installer(stub);
-    installer.resize(PACKAGE_OFFSET, 0);
-    installer.reserve(PACKAGE_OFFSET + 4 + packed.size());
-    PutUint32(installer, packed.size());
+    Bytes head(stub);
+    head.resize(PACKAGE_OFFSET, 0);
+    PutUint32(head, packed.size());
+    return head;
+}
+
+} // namespace
+
+Bytes AssembleInstaller(const Bytes &stub, const std::string &stubWhere, const Bytes &packed) {
+    Bytes installer = InstallerHead(stub, stubWhere, packed);
     installer.insert(installer.end(), packed.begin(), packed.end());
     return installer;
+}
+
+void WriteInstaller(const std::filesystem::path &path, const Bytes &stub,
+                    const std::string &stubWhere, const Bytes &packed) {
+    Bytes head = InstallerHead(stub, stubWhere, packed);
+    WriteFileReplacing(path, {{head.data(), head.size()}, {packed.data(), packed.size()}});
 }
 
 } // namespace pointwright

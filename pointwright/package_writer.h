@@ -5,6 +5,7 @@
 
 #include "package/format.h"
 #include "pointwright/files.h"
+#include "pointwright/packers.h"
 
 #include <string>
 #include <vector>
@@ -25,16 +26,27 @@ struct PackageContent {
 // directory fits the file, or a RIFF "ACON" file.
 bool IsCursorFile(const Bytes &file);
 
+// The same verdict from a file's first bytes (CURSOR_HEAD_SIZE of them, or all of a shorter
+// file) and its size, so that a file that is no cursor is refused without reading it whole.
+enum { CURSOR_HEAD_SIZE = 12 };
+bool IsCursorHead(const unsigned char *head, size_t headLength, unsigned long long fileSize);
+
 // The decompressed block, field for field. Fails (naming where) when a size outgrows the
 // package's 32-bit fields.
 Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where);
 
-// U, then the block as one zlib stream at level 9.
-Bytes PackBlock(const Bytes &block, const std::string &where);
+// U, then the block as one zlib stream made by packer.
+Bytes PackBlock(const Bytes &block, const std::string &where, Packer packer = Packer::Zlib9,
+                const PackProgress &progress = nullptr);
 
 // The installer's bytes: the stub zero-padded to PACKAGE_OFFSET, P, the packed block.
 // A stub that does not fit before the package fails, naming stubWhere.
 Bytes AssembleInstaller(const Bytes &stub, const std::string &stubWhere, const Bytes &packed);
+
+// The same installer written to path (through WriteFileReplacing) without a copy of the
+// packed block in memory.
+void WriteInstaller(const std::filesystem::path &path, const Bytes &stub,
+                    const std::string &stubWhere, const Bytes &packed);
 
 } // namespace pointwright
 

@@ -6,6 +6,8 @@
 #define POINTWRIGHT_PLATFORM_H
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,41 @@ bool MoveOver(const std::filesystem::path &from, const std::filesystem::path &to
 
 // Where the running program's file is, or an empty path when that cannot be told.
 std::filesystem::path ProgramPath(const char *argv0);
+
+// What makes a file itself, whatever the path that names it (links, "./", letter case):
+// device and inode here, volume serial number and file index on Windows.
+struct FileIdentity {
+    unsigned long long volume = 0, index = 0;
+    bool operator==(const FileIdentity &other) const {
+        return volume == other.volume && index == other.index;
+    }
+};
+
+// False when path names no existing file that can be looked at.
+bool IdentifyFile(const std::filesystem::path &path, FileIdentity &identity);
+
+// True when standard error goes to a terminal (or a console window), where progress shows.
+bool ErrorsToTerminal();
+
+// A command line argument holding '*' or '?' in its last part, expanded to the files it
+// matches in name order: Windows leaves that to the program. Elsewhere the shell has done
+// it, and the argument comes back as it is; so does a pattern that matches nothing.
+std::vector<std::string> ExpandWildcards(const std::string &argument);
+
+// While it lives, calls show(seconds since it started) about once a second from a thread of
+// its own (when shown is true), so that a long step can show it is alive. pointwright.exe,
+// whose zlib packs quickly, has no such thread.
+class Ticker {
+  public:
+    Ticker(bool shown, std::function<void(int)> show);
+    ~Ticker();
+    Ticker(const Ticker &) = delete;
+    Ticker &operator=(const Ticker &) = delete;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace pointwright
 

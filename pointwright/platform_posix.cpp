@@ -1,10 +1,16 @@
 #include "pointwright/platform.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
+#include <mutex>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace pointwright {
 
@@ -119,6 +125,51 @@ std::filesystem::path ProgramPath(const char *argv0) {
     if (!error)
         return self;
     return argv0 ? std::filesystem::path(argv0) : std::filesystem::path();
+}
+
+bool IdentifyFile(const std::filesystem::path &path, FileIdentity &identity) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    identity.volume = static_cast<unsigned long long>(status.st_dev);
+    identity.index = static_cast<unsigned long long>(status.st_ino);
+    return true;
+}
+
+bool ErrorsToTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+std::vector<std::string> ExpandWildcards(const std::string &argument) { return {argument}; }
+
+struct Ticker::State {
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stop = false;
+    std::thread thread;
+};
+
+Ticker::Ticker(bool shown, std::function<void(int)> show) {
+    if (!shown)
+        return;
+    state_ = std::make_unique<State>();
+    State *state = state_.get();
+    state->thread = std::thread([state, show] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        for (int seconds = 0; !state->stop; ++seconds) {
+            show(seconds);
+            state->stopped.wait_for(lock, std::chrono::seconds(1), [state] { return state->stop; });
+        }
+    });
+}
+
+Ticker::~Ticker() {
+    if (!state_)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stop = true;
+    }
+    state_->stopped.notify_one();
+    state_->thread.join();
 }
 
 } // namespace pointwright

@@ -1,7 +1,13 @@
 #include "pointwright/platform.h"
 
+#include "pointwright/files.h"
+
 #include <windows.h>
 #include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <io.h>
 
 namespace pointwright {
 
@@ -130,5 +136,55 @@ std::filesystem::path ProgramPath(const char *argv0) {
     buffer.resize(length);
     return std::filesystem::path(buffer);
 }
+
+bool IdentifyFile(const std::filesystem::path &path, FileIdentity &identity) {
+    // No access asked for: the identity of a file another program holds open can still be read.
+    HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    BOOL ok = GetFileInformationByHandle(file, &information);
+    CloseHandle(file);
+    if (!ok)
+        return false;
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                     information.nFileIndexLow;
+    return true;
+}
+
+bool ErrorsToTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+std::vector<std::string> ExpandWildcards(const std::string &argument) {
+    size_t lastPart = argument.find_last_of("\\/:");
+    std::string folder =
+        lastPart == std::string::npos ? std::string() : argument.substr(0, lastPart + 1);
+    if (argument.find_first_of("*?", folder.size()) == std::string::npos)
+        return {argument};
+    std::wstring pattern = std::filesystem::u8path(argument).wstring();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return {argument};
+    std::vector<std::string> names;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(Utf8(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end(), NameOrder);
+    for (std::string &name : names)
+        name = folder + name;
+    return names.empty() ? std::vector<std::string>{argument} : names;
+}
+
+struct Ticker::State {};
+
+Ticker::Ticker(bool, std::function<void(int)>) {}
+
+Ticker::~Ticker() = default;
 
 } // namespace pointwright

@@ -273,20 +273,36 @@ bool IsInstaller(const fs::path &input) {
 std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &codePage,
                                          std::vector<std::string> &warnings) {
     std::string where = ShowPath(request.input);
+    std::vector<fs::path> inputs = {request.input};
+    if (!request.font.empty())
+        inputs.push_back(request.font);
     if (IsInstaller(request.input)) {
+        RefuseOutputOverInputs(request.output, inputs);
         codePage = request.codePage.value_or(DEFAULT_CODE_PAGE);
-        auto package = std::make_unique<LoadedPackage>(request.input);
+        auto package = std::make_unique<LoadedPackage>(request.input, codePage);
         std::string unlisted = UnlistedNote(*package);
         if (!unlisted.empty())
             warnings.push_back(where + ": " + unlisted);
         return package;
     }
     LibrarySource library = ReadLibraryDescription(request.input);
+    FailureList problems;
+    problems.Add(library.problems);
+    problems.ThrowIfAny();
     codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
+    std::vector<fs::path> cursors;
+    for (const fs::path &given : library.cursors)
+        for (fs::path &file : CursorFilesAt(given))
+            cursors.push_back(std::move(file));
+    inputs.insert(inputs.end(), cursors.begin(), cursors.end());
+    for (const AuthorText &text : library.texts)
+        if (!text.file.empty())
+            inputs.push_back(text.file);
+    RefuseOutputOverInputs(request.output, inputs);
     PackageContent content;
-    for (const fs::path &cursor : library.cursors)
+    for (const fs::path &cursor : cursors)
         content.entries.push_back(ReadCursorEntry(cursor, codePage, warnings));
-    return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where);
+    return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where, codePage);
 }
 
 // A step strip's row: the cells of 32 steps side by side, each with its time on a line

@@ -179,4 +179,43 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
+namespace {
+
+// Edits (insert, delete, replace, swap two neighbours) that turn a into b, letter case aside.
+size_t EditDistance(const std::string &a, const std::string &b) {
+    std::string x = LowerAscii(a), y = LowerAscii(b);
+    std::vector<std::vector<size_t>> d(x.size() + 1, std::vector<size_t>(y.size() + 1));
+    for (size_t i = 0; i <= x.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= y.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= x.size(); ++i)
+        for (size_t j = 1; j <= y.size(); ++j) {
+            size_t cost = x[i - 1] == y[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[x.size()][y.size()];
+}
+
+} // namespace
+
+std::string DidYouMean(const std::string &word, const std::vector<std::string> &names) {
+    std::string best;
+    size_t bestDistance = 0;
+    for (const std::string &name : names) {
+        size_t distance = EditDistance(word, name);
+        if (distance == 0 && word != name)
+            distance = 1; // differs only in letter case
+        if (best.empty() || distance < bestDistance)
+            best = name, bestDistance = distance;
+    }
+    // Two slips in a long word, one in a short one: more would suggest unrelated names.
+    size_t allowed = word.size() >= 6 ? 2 : 1;
+    if (best.empty() || bestDistance == 0 || bestDistance > allowed)
+        return std::string();
+    return " (did you mean '" + best + "'?)";
+}
+
 } // namespace pointwright

@@ -4,6 +4,7 @@
 #define POINTWRIGHT_TEXT_H
 
 #include <string>
+#include <vector>
 
 namespace pointwright {
 
@@ -36,6 +37,11 @@ std::string PackageTextToUtf8(const std::string &bytes, int codePage);
 // Folds only 'A' to 'Z': Windows file names of the installer's names compare so on every
 // code page the package may use.
 std::string LowerAscii(std::string text);
+
+// " (did you mean 'NAME'?)" for the name nearest to word, when one is near enough to be a
+// slip of the keyboard (a letter or two wrong, missing, extra or swapped); else empty.
+// Description keys and command line options are checked with it alike.
+std::string DidYouMean(const std::string &word, const std::vector<std::string> &names);
 
 } // namespace pointwright
 

@@ -1,8 +1,8 @@
 # pointwright.exe, the authoring tool for authors on Windows. Included by the cross build,
-# which provides FERNHOLD_ROOT and FERNHOLD_PORTABLE_SOURCES. The package is read back with
-# the same portable core the stub uses, with the portable display layer: pointwright.exe
-# only needs to know whether an image decodes, never to draw it, so its preview command
-# only says that the native build has one.
+# which provides FERNHOLD_ROOT and FERNHOLD_PORTABLE_SOURCES and builds the stub first. The
+# package is read back with the same portable core the stub uses, with the portable display
+# layer: pointwright.exe only needs to know whether an image decodes, never to draw it, so
+# its preview command only says that the native build has one.
 include_guard(GLOBAL)
 
 include(${FERNHOLD_ROOT}/pointwright/sources.cmake)
@@ -11,15 +11,27 @@ list(TRANSFORM POINTWRIGHT_SOURCES PREPEND ${FERNHOLD_ROOT}/pointwright/
 list(TRANSFORM FERNHOLD_PORTABLE_SOURCES PREPEND ${FERNHOLD_ROOT}/
      OUTPUT_VARIABLE POINTWRIGHT_CORE_SOURCES)
 
+# The stub just linked, as bytes inside the program.
+set(POINTWRIGHT_EMBEDDED ${CMAKE_BINARY_DIR}/pointwright/embedded_stub.cpp)
+add_custom_command(
+  OUTPUT ${POINTWRIGHT_EMBEDDED}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=$<TARGET_FILE:stub> -DOUTPUT=${POINTWRIGHT_EMBEDDED}
+          -P ${FERNHOLD_ROOT}/cmake/embed-stub.cmake
+  DEPENDS stub ${FERNHOLD_ROOT}/cmake/embed-stub.cmake
+  COMMENT "Embedding the installer stub in pointwright.exe")
+
 add_executable(pointwright
   ${POINTWRIGHT_EXE_SOURCES}
   ${FERNHOLD_ROOT}/pointwright/main.cpp
   ${FERNHOLD_ROOT}/pointwright/platform_win32.cpp
   ${FERNHOLD_ROOT}/pointwright/preview_unavailable.cpp
+  ${FERNHOLD_ROOT}/pointwright/packers_zlib.cpp
+  ${POINTWRIGHT_EMBEDDED}
   ${POINTWRIGHT_CORE_SOURCES}
   ${FERNHOLD_ROOT}/cursors/display_native.cpp)
 set_target_properties(pointwright PROPERTIES OUTPUT_NAME pointwright)
 target_include_directories(pointwright PRIVATE ${FERNHOLD_ROOT})
+target_compile_definitions(pointwright PRIVATE POINTWRIGHT_VERSION="${POINTWRIGHT_VERSION}")
 # One file to hand to an author: no MinGW runtime DLLs beside it.
 target_link_options(pointwright PRIVATE -static -static-libgcc -static-libstdc++)
 target_link_libraries(pointwright PRIVATE /usr/i686-w64-mingw32/lib/libz.a shell32)

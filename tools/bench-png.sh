@@ -11,6 +11,7 @@
 # is printed too, and answers 0). With a second stub, the same installers are built with it
 # too (the package format is the same), e.g. an earlier build's:
 #   tools/bench-png.sh [RUNS] [OTHER_STUB.exe]
+# BENCH_LIBRARIES="modern steps" runs only those.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -78,7 +79,7 @@ echo "--cursor $work/cursors/entries.cur" >"$work/entries.args"
 stubs=("this:$build/win32/fernhold-stub.exe")
 [ -n "$other" ] && stubs+=("other:$other")
 for stub in "${stubs[@]}"; do
-  for name in modern classic steps entries; do
+  for name in ${BENCH_LIBRARIES:-modern classic steps entries}; do
     # shellcheck disable=SC2046
     "$pointwright" build --title "$name" $(cat "$work/$name.args") --stub "${stub#*:}" \
       -o "$work/$name-${stub%%:*}.exe" >/dev/null 2>"$work/$name-${stub%%:*}.build.log"
@@ -89,7 +90,7 @@ done
 trap '"$env" "$build" stop >/dev/null' EXIT
 printf '%-6s %-8s %4s %10s %12s %12s %8s\n' stub library run "ms" "peak KB" "GDI (trace)" "GuiRes"
 for stub in "${stubs[@]}"; do
-  for name in modern classic steps entries; do
+  for name in ${BENCH_LIBRARIES:-modern classic steps entries}; do
     for ((r = 1; r <= runs; r++)); do
       log="$work/run-${stub%%:*}-$name-$r.log"
       WINE_ENV_DEBUG=+pid,+gdi "$env" "$build" run --locale en_US.UTF-8 \
@@ -99,8 +100,9 @@ for stub in "${stubs[@]}"; do
       peak=$(sed -n 's/^peak working set: \([0-9]*\) KB.*/\1/p' "$log" | head -n 1)
       gui=$(sed -n 's/^GDI objects (GetGuiResources): \([0-9]*\).*/\1/p' "$log" | head -n 1)
       pid=$(sed -n 's/^installer process id: \([0-9a-f]*\).*/\1/p' "$log" | tr -d '\r' | head -n 1)
-      objects=$(grep -a "^$pid:[0-9a-f]*:trace:gdi:alloc_gdi_handle allocated" "$log" 2>/dev/null \
-        | sed 's|.* \([0-9]*\)/[0-9]*.*|\1|' | sort -n | tail -n 1)
+      # Without a welcome page there is no process id: the most any process of the run held.
+      objects=$(grep -a "^${pid:-[0-9a-f]*}:[0-9a-f]*:trace:gdi:alloc_gdi_handle allocated" "$log" \
+        | sed 's|.* \([0-9]*\)/[0-9]*.*|\1|' | sort -n | tail -n 1 || true)
       printf '%-6s %-8s %4s %10s %12s %12s %8s\n' "${stub%%:*}" "$name" "$r" "${ms:-none}" \
         "${peak:-?}" "${objects:-?}" "${gui:-?}"
     done

@@ -21,7 +21,7 @@ for file in "$corpus"/cur/*.cur "$corpus"/cur/*.ico "$corpus"/ani/*; do
   n=$((n + 1))
   [ $((n % 5)) = 1 ] || continue
   exe="$runs/seeds/$n.exe"
-  "$build/pointwright/pointwright" build --title "Seed $n" \
+  "$build/release/pointwright/pointwright" build --title "Seed $n" --keep-undecodable \
     --information "$root/sample/information.txt" --cursor "$file" \
     --cursor "$build/sample/arrow.cur" -o "$exe" >/dev/null 2>&1 || continue
   tail -c +76801 "$exe" >"$runs/package/seed-$n"

@@ -23,7 +23,7 @@ for count in 1 100 500; do
     cp "$file" "$copy"
     args+=(--cursor "$copy")
   done
-  "$build/pointwright/pointwright" build --title "$count cursors" "${args[@]}" \
+  "$build/release/pointwright/pointwright" build --title "$count cursors" "${args[@]}" \
     -o "$work/lib-$count.exe" >/dev/null
   for ((r = 1; r <= runs; r++)); do
     "$env" "$build" run --locale en_US.UTF-8 "$build/win32/fernhold-driver.exe" welcome \

@@ -20,7 +20,11 @@ shots="$build/screenshots"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build"
 cmake --build "$build" --target sample_library
-"$build/pointwright/pointwright" build "$build/sample/library.txt" -o "$installer"
+# The optimised pointwright of the release build (build/pointwright/pointwright is the
+# sanitized one the tests run).
+pointwright="$build/release/pointwright/pointwright"
+"$pointwright" build "$build/sample/library.txt" -o "$installer"
+echo "run: pointwright: $pointwright (install it with: cmake --install $build --prefix DIR)"
 echo "run: installer $installer"
 
 started=0
@@ -68,7 +72,7 @@ status=0
 cat "$log"
 # Every page of the wizard, the error page among them, in English and in French: the tour
 # of the Wine tests, with its own small installers.
-"$root/tests/wine/make-packages.sh" "$build" "$build/pointwright/pointwright" \
+"$root/tests/wine/make-packages.sh" "$build" "$pointwright" \
   "$build/tests/wine/packages" >/dev/null
 for pair in en_US:- fr_FR:_FR; do
   locale=${pair%%:*}

@@ -13,6 +13,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   doctest-dev zlib1g-dev libpng-dev nlohmann-json3-dev fonts-wine fonts-wqy-microhei
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libdeflate-dev libzopfli-dev osslsigncode openssl man-db
   dpkg-dev ca-certificates locales
 )
 
@@ -51,8 +52,9 @@ fi
 
 # The Wine tests run the installer in each of its languages. Wine takes the character set of
 # Linux file names from the locale, so without the locale generated a folder named in
-# Russian or Chinese could not be created at all.
-wanted_locales=(en_US fr_FR de_CH nl_BE ru_RU zh_CN hr_HR es_ES)
+# Russian or Chinese could not be created at all. Japanese runs the installer in a double-byte
+# ANSI code page (932); the Chinese font covers kana too.
+wanted_locales=(en_US fr_FR de_CH nl_BE ru_RU zh_CN hr_HR es_ES ja_JP)
 generate=()
 for l in "${wanted_locales[@]}"; do
   locale -a 2>/dev/null | grep -qix "$l.utf8" || generate+=("$l")

@@ -31,12 +31,13 @@ const size_t GUARD = 16;
 
 // MakeUniqueFileName on path in a buffer of capacity bytes; the bytes after the buffer must
 // stay untouched.
-std::string Unique(const std::string &path, size_t capacity = TARGET_PATH_SIZE)
+std::string Unique(const std::string &path, size_t capacity = TARGET_PATH_SIZE,
+                   unsigned int codePage = 1252)
 {
     REQUIRE(path.size() < capacity);
     std::vector<char> buffer(capacity + GUARD, '#');
     std::memcpy(buffer.data(), path.c_str(), path.size() + 1);
-    MakeUniqueFileName(buffer.data(), static_cast<unsigned>(capacity));
+    MakeUniqueFileName(buffer.data(), static_cast<unsigned>(capacity), codePage);
     CHECK(std::string(buffer.begin() + capacity, buffer.end()) == std::string(GUARD, '#'));
     return buffer.data();
 }
@@ -99,6 +100,17 @@ TEST_CASE("an earlier number restarts from the plain name, and a gap is filled f
         CHECK(Unique("C:\\Dir.d\\name") == "C:\\Dir.d\\name (2)");
         CHECK(g_probes == std::vector<std::string>{"C:\\Dir.d\\name", "C:\\Dir.d\\name (2)"});
     }
+    SUBCASE("a double-byte name whose second byte is 0x5C stays whole (code page 932)")
+    {
+        // Folder ソ, file 表 (both end in 0x5C): "\x83\x5c" is neither the folder's end nor
+        // the last backslash.
+        const std::string folder = "C:\\\x83\x5c", taken = folder + "\\\x95\x5c.cur";
+        FakeFolder fake({taken});
+        CHECK(Unique(taken, TARGET_PATH_SIZE, 932) == folder + "\\\x95\x5c (2).cur");
+        char result[64];
+        FindFreeFileName(result, sizeof result, folder.c_str(), "\x95\x5c", "cur", 932);
+        CHECK(std::string(result) == folder + "\\\x95\x5c (2).cur");
+    }
     SUBCASE("a file right under the drive root keeps a single backslash")
     {
         FakeFolder folder({"C:\\Arrow.cur"});
@@ -129,7 +141,7 @@ TEST_CASE("the pieces put together by FindFreeFileName")
         CAPTURE(c.result);
         FakeFolder folder({});
         char result[64];
-        FindFreeFileName(result, sizeof result, c.folder, c.base, c.extension);
+        FindFreeFileName(result, sizeof result, c.folder, c.base, c.extension, 1252);
         CHECK(std::string(result) == c.result);
     }
 }
@@ -212,7 +224,7 @@ TEST_CASE("paths the copy page never passes")
         FakeFolder folder({});
         char buffer[8];
         std::memcpy(buffer, "C:\\Dest\\", 8);
-        MakeUniqueFileName(buffer, sizeof buffer);
+        MakeUniqueFileName(buffer, sizeof buffer, 1252);
         CHECK(buffer[0] == 0);
         CHECK(g_probes.empty());
     }

@@ -37,6 +37,7 @@ TEST_CASE("target paths lie directly inside the folder, within the path limit")
         std::string folder, name;
         int animated;
         const char *path;  // null: refused
+        unsigned int codePage = 1252;
     };
     // "C:\D\" and ".cur" leave 250 characters for a name in 259.
     const std::string longest(250, 'n'), tooLong(251, 'n');
@@ -45,8 +46,19 @@ TEST_CASE("target paths lie directly inside the folder, within the path limit")
         {"C:\\Dest\\", "Busy", 1, "C:\\Dest\\Busy.ani"},
         {"C:\\", "Arrow", 0, "C:\\Arrow.cur"},
         {"C:\\Dest", "", 0, "C:\\Dest\\.cur"},
-        {"C:\\Dest", "..", 0, nullptr},
-        {"C:\\Dest", ".", 0, nullptr},
+        // The extension follows every name, so dots alone name an ordinary file.
+        {"C:\\Dest", "..", 0, "C:\\Dest\\...cur"},
+        {"C:\\Dest", "Loading...", 0, "C:\\Dest\\Loading....cur"},
+        {"C:\\Dest", "CON", 0, nullptr},
+        {"C:\\Dest", "com\xb2 ", 0, nullptr},
+        {"C:\\Dest", "com\xb2 ", 0, "C:\\Dest\\com\xb2 .cur", 1251},
+        // ソ ends in 0x5C in code page 932: neither a separator in the name nor the folder's
+        // closing backslash.
+        {"C:\\Dest", "\x83\x5c", 0, "C:\\Dest\\\x83\x5c.cur", 932},
+        {"C:\\Dest", "\x83\x5c", 0, nullptr, 1252},
+        {"C:\\\x83\x5c", "Arrow", 0, "C:\\\x83\x5c\\Arrow.cur", 932},
+        {"C:\\\x83\x5c\\", "Arrow", 0, "C:\\\x83\x5c\\Arrow.cur", 932},
+        {"C:\\Dest", "\x83/", 0, nullptr, 932},
         {"C:\\Dest", "..\\Evil", 0, nullptr},
         {"C:\\Dest", "a/b", 0, nullptr},
         {"C:\\Dest", "D:evil", 0, nullptr},
@@ -56,22 +68,30 @@ TEST_CASE("target paths lie directly inside the folder, within the path limit")
     for (const Case &c : cases) {
         CAPTURE(c.name);
         char out[TARGET_PATH_SIZE];
-        bool made = ComposeTargetPath(out, sizeof out, c.folder.c_str(), c.name.c_str(), c.animated);
+        bool made = ComposeTargetPath(out, sizeof out, c.folder.c_str(), c.name.c_str(),
+                                      c.animated, c.codePage);
         CHECK(made == (c.path != nullptr));
         std::string expected = !c.path ? "" : std::string(c.path) == "*" ? "C:\\D\\" + c.name + ".cur" : c.path;
         CHECK(std::string(out) == expected);
     }
     char small[16];
-    CHECK_FALSE(ComposeTargetPath(small, sizeof small, "C:\\Dest", "Arrow", 0));
+    CHECK_FALSE(ComposeTargetPath(small, sizeof small, "C:\\Dest", "Arrow", 0, 1252));
     CHECK(std::string(small).empty());
 }
 
 TEST_CASE("the file label keeps the extension of a name too long for it")
 {
     char label[FILE_LABEL_SIZE];
-    ComposeFileLabel(label, "Arrow", 0);
+    ComposeFileLabel(label, "Arrow", 0, 1252);
     CHECK(std::string(label) == "Arrow.cur");
     const std::string name(263, 'x');
-    ComposeFileLabel(label, name.c_str(), 1);
+    ComposeFileLabel(label, name.c_str(), 1, 1252);
     CHECK(std::string(label) == std::string(251, 'x') + ".ani");
+
+    // 251 bytes would end inside the 126th ソ: the label stops before it.
+    std::string wide;
+    for (int i = 0; i < 131; i++)
+        wide += "\x83\x5c";
+    ComposeFileLabel(label, wide.c_str(), 0, 932);
+    CHECK(std::string(label) == wide.substr(0, 250) + ".cur");
 }

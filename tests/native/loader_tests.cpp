@@ -15,12 +15,12 @@ struct Loaded {
     bool ok = false;
     InstallPackage package = {};
 
-    explicit Loaded(const Bytes &block)
+    explicit Loaded(const Bytes &block, unsigned int codePage = 1252)
     {
         auto *copy = static_cast<unsigned char *>(std::malloc(block.size() + DECOMPRESSED_SPARE));
         if (!block.empty())
             std::memcpy(copy, block.data(), block.size());
-        ok = ParsePackageBlock(copy, static_cast<unsigned int>(block.size()), &package);
+        ok = ParsePackageBlock(copy, static_cast<unsigned int>(block.size()), codePage, &package);
     }
     ~Loaded() { ReleasePackage(&package); }
 
@@ -203,14 +203,31 @@ TEST_CASE("entry names from a hostile package are made safe file names")
 {
     Bytes cur = TinyCursorFile();
     Loaded loaded(DecompressedBlock(HeaderBlock("T"), 0,
-                                    EntryList(6, {{"..\\..\\evil", cur},
+                                    EntryList(8, {{"..\\..\\evil", cur},
                                                   {"C:/Windows/x", cur},
                                                   {"..", cur},
                                                   {"con", cur},
                                                   {"LPT1.txt", cur},
-                                                  {"tab\there", cur}})));
-    CHECK(loaded.names() == std::vector<std::string>{".._.._evil", "C__Windows_x", "", "_con",
-                                                     "_LPT1.txt", "tab_here"});
+                                                  {"tab\there", cur},
+                                                  {"COM\xb2", cur},
+                                                  {"Loading...", cur}})));
+    CHECK(loaded.names() == std::vector<std::string>{".._.._evil", "C__Windows_x", "..", "_con",
+                                                     "_LPT1.txt", "tab_here", "_COM\xb2",
+                                                     "Loading..."});
+}
+
+TEST_CASE("entry names are read by the code page the installer runs in")
+{
+    Bytes cur = TinyCursorFile();
+    // カーソル and ポインタ in code page 932: second bytes 0x5C and 0x7C.
+    Bytes list = EntryList(2, {{"\x83\x4a\x81\x5b\x83\x5c\x83\x8b", cur},
+                               {"\x83\x7c\x83\x43\x83\x93\x83\x5e", cur}});
+    Loaded japanese(DecompressedBlock(HeaderBlock("T"), 0, list), 932);
+    CHECK(japanese.names() == std::vector<std::string>{"\x83\x4a\x81\x5b\x83\x5c\x83\x8b",
+                                                       "\x83\x7c\x83\x43\x83\x93\x83\x5e"});
+    Loaded western(DecompressedBlock(HeaderBlock("T"), 0, list), 1252);
+    CHECK(western.names() == std::vector<std::string>{"\x83\x4a\x81\x5b\x83_\x83\x8b",
+                                                      "\x83_\x83\x43\x83\x93\x83\x5e"});
 }
 
 TEST_CASE("decompressing the packed block")
@@ -272,8 +289,31 @@ TEST_CASE("the default destination folder")
     };
     for (const Case &c : cases) {
         CAPTURE(c.title);
-        ComposeDefaultFolder(c.personal, c.folder, c.title, out);
+        ComposeDefaultFolder(c.personal, c.folder, c.title, 1252, 10, out);
         CHECK(std::string(out) == c.expected);
+    }
+}
+
+TEST_CASE("a double-byte title names the default folder whole, and is cut by whole characters")
+{
+    char out[DESTINATION_FOLDER_SIZE];
+    const std::string soru = "\x83\x5c";  // ソ in code page 932
+    ComposeDefaultFolder("C:\\Docs", "My Cursors", ("\x83\x4a\x81\x5b" + soru + "\x83\x8b").c_str(),
+                         932, 10, out);
+    CHECK(std::string(out) == "C:\\Docs\\My Cursors\\\x83\x4a\x81\x5b\x83\x5c\x83\x8b");
+
+    // "C:\Docs\My Cursors\" is 19 bytes: an odd room for the title ends before a character.
+    std::string title;
+    for (int i = 0; i < 150; i++)
+        title += soru;
+    for (unsigned int room : {10u, 11u, 12u, 13u}) {
+        CAPTURE(room);
+        ComposeDefaultFolder("C:\\Docs", "My Cursors", title.c_str(), 932, room, out);
+        std::string result(out);
+        CHECK(result.size() + room <= 259);
+        CHECK(result.size() + room >= 258);
+        CHECK((result.size() - 19) % 2 == 0);
+        CHECK(result.substr(19) == title.substr(0, result.size() - 19));
     }
 }
 
@@ -283,7 +323,7 @@ TEST_CASE("a default path too long for its buffer is cut inside the title, never
     std::memset(out, 'Z', sizeof out);
     std::string title(400, 't');
     title[240] = ' ';
-    ComposeDefaultFolder("C:\\Docs", "My Cursors", title.c_str(), out);
+    ComposeDefaultFolder("C:\\Docs", "My Cursors", title.c_str(), 1252, 0, out);
     std::string result(out);
     CHECK(result.size() <= DESTINATION_FOLDER_SIZE - 1);
     CHECK(result.rfind("C:\\Docs\\My Cursors\\ttt", 0) == 0);
@@ -291,6 +331,22 @@ TEST_CASE("a default path too long for its buffer is cut inside the title, never
 
     // A personal folder that leaves no room for the title gives no default at all.
     std::string personal = "C:\\" + std::string(250, 'p');
-    ComposeDefaultFolder(personal.c_str(), "My Cursors", "Ferns", out);
+    ComposeDefaultFolder(personal.c_str(), "My Cursors", "Ferns", 1252, 0, out);
     CHECK(std::string(out).empty());
+}
+
+TEST_CASE("the default folder leaves room for the longest file name")
+{
+    // A 300-character title: folder, backslash, name and extension stay within 259.
+    char out[DESTINATION_FOLDER_SIZE];
+    std::string title(300, 'L');
+    Bytes cur = TinyCursorFile();
+    Loaded loaded(DecompressedBlock(HeaderBlock("T"), 0,
+                                    EntryList(2, {{"Arrow", cur}, {std::string(40, 'n'), cur}})));
+    REQUIRE(loaded.package.entryCount == 2);
+    const unsigned int room = EntryFileRoom(&loaded.package);
+    CHECK(room == 1 + 40 + 4);
+    ComposeDefaultFolder("C:\\Docs", "My Cursors", title.c_str(), 1252, room, out);
+    CHECK(std::strlen(out) == 259 - room);
+    CHECK(std::string(out).rfind("C:\\Docs\\My Cursors\\LLL", 0) == 0);
 }

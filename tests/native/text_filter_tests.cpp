@@ -3,6 +3,7 @@
 
 #include <doctest/doctest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,4 +89,63 @@ TEST_CASE("texts longer than 32,767 characters are filtered whole")
     std::string body(40000, 'a');
     std::string text = "#ifgerman\nde\n#endif\n" + body + "#ifenglish\nend";
     CHECK(Filter(text, LANGUAGE_ENGLISH) == body + "end");
+}
+
+TEST_CASE("every language keyword the UI never selects keeps its section out of every UI")
+{
+    // Spelt as the package format has them ("ukrenian" among them), with their section codes:
+    // a misspelt keyword would be no directive, and its section would show in every language.
+    const std::pair<const char *, int> keywords[] = {
+        {"italian", 3},    {"spanish", 4},   {"czech", 6},     {"norwegian", 8},
+        {"finnish", 9},    {"danish", 10},   {"portuguese", 11}, {"swedish", 13},
+        {"bulgarian", 16}, {"greek", 17},    {"hebrew", 18},   {"hungarian", 19},
+        {"japanese", 20},  {"korean", 21},   {"polish", 22},   {"slovak", 24},
+        {"slovenian", 25}, {"ukrenian", 26},
+    };
+    const LanguageCode ui[] = {LANGUAGE_ENGLISH, LANGUAGE_FRENCH,  LANGUAGE_GERMAN, LANGUAGE_DUTCH,
+                               LANGUAGE_RUSSIAN, LANGUAGE_CHINESE, LANGUAGE_SERBIAN};
+    for (const auto &[keyword, code] : keywords)
+        for (const char *form : {"#if", "#ifdef"}) {
+            const std::string directive = form + std::string(keyword);
+            CAPTURE(directive);
+            CHECK(MatchLanguageDirective(directive.c_str()) == code);
+            for (LanguageCode language : ui)
+                CHECK(Filter("all\n" + directive + "\nsecret\n#endif\nend", language) == "all\nend");
+        }
+}
+
+TEST_CASE("long lines are broken for the edit boxes, ordinary ones left alone")
+{
+    struct Broken {
+        std::string text;
+        unsigned int codePage = 1252;
+        std::string get() const
+        {
+            char *out = BreakLongLines(text.c_str(), codePage);
+            REQUIRE(out);
+            std::string result = out;
+            std::free(out);
+            return result;
+        }
+    };
+    const std::string word = "word ";
+    std::string paragraph;
+    while (paragraph.size() < LONG_LINE)
+        paragraph += word;  // 2050 bytes, the last a blank
+    CHECK(Broken{"short\r\nlines\n"}.get() == "short\r\nlines\n");
+    CHECK(Broken{std::string(LONG_LINE, 'a') + "\r\n" + std::string(LONG_LINE, 'b')}.get() ==
+          std::string(LONG_LINE, 'a') + "\r\n" + std::string(LONG_LINE, 'b'));
+    // At the first blank once a line holds LONG_LINE bytes.
+    CHECK(Broken{paragraph + paragraph}.get() == paragraph + "\r\n" + paragraph + "\r\n");
+    // Without a blank, at twice that.
+    CHECK(Broken{std::string(5 * LONG_LINE, 'x')}.get() ==
+          std::string(2 * LONG_LINE, 'x') + "\r\n" + std::string(2 * LONG_LINE, 'x') + "\r\n" +
+              std::string(LONG_LINE, 'x'));
+    // Never inside a double-byte character: ソ (83 5C in code page 932) from an odd start.
+    std::string wide = "a";
+    for (int i = 0; i < 2 * LONG_LINE; i++)
+        wide += "\x83\x5c";
+    const std::string broken = Broken{wide, 932}.get();
+    CHECK(broken.substr(0, 2 * LONG_LINE + 1) == wide.substr(0, 2 * LONG_LINE + 1));
+    CHECK(broken.substr(2 * LONG_LINE + 1, 2) == "\r\n");
 }

@@ -105,11 +105,17 @@ TEST_CASE("a library given by options builds the same installer as its descripti
                  "flags.exe", "--stub",        "stub.exe"});
     REQUIRE(run.status == 0);
     CHECK(ReadFile(folder / "flags.exe") == ReadFile(folder / "described.exe"));
-    // The command line's code page wins over the description's.
+    // The command line's code page wins over the description's; every text and name it
+    // cannot hold is reported, not only the first.
     Run overridden = RunPointwright(
         folder, {"build", "lib.txt", "-o", "x.exe", "--stub", "stub.exe", "--codepage", "1252"});
+    CHECK(overridden.status == 1);
     CHECK(overridden.err ==
-          "pointwright: lib.txt:2: 'ń' (U+0144) cannot be written in code page 1252\n");
+          "pointwright: lib.txt:2: 'ń' (U+0144) cannot be written in code page 1252\n"
+          "pointwright: about.txt:5: 'ń' (U+0144) cannot be written in code page 1252\n"
+          "pointwright: licence.txt:1: 'ł' (U+0142) cannot be written in code page 1252\n"
+          "pointwright: art/Busy łódź.ani: 'ł' (U+0142) cannot be written in code page 1252\n");
+    CHECK_FALSE(fs::exists(folder / "x.exe"));
 }
 
 TEST_CASE("bad input: one line naming the file, a failure status and no output") {
@@ -248,22 +254,100 @@ TEST_CASE("names the installer will change are built with a warning") {
     CHECK(ReadFile(folder / "back" / "arrow (2).cur") == TinyCursor(0x20));
 }
 
-TEST_CASE("a cursor without any image the installer can decode is built with a warning") {
+TEST_CASE("a website the installer would not open is built with a warning") {
+    fs::path folder = Scratch("website");
+    FakeStub(folder);
+    WriteFile(folder / "Arrow.cur", TinyCursor());
+    const std::string accepts =
+        "\": it opens only an address that starts with http://, https:// or www., has no blank, "
+        "control character or double quote, and is at most 2083 characters long\n";
+    struct Case {
+        std::string website, warning;
+    } cases[] = {
+        {"https://example.org/", ""},
+        {"www.example.org", ""},
+        {"HTTP://EXAMPLE.ORG", ""},
+        {"example.org",
+         "pointwright: warning: --website: the installer will not offer the website \"example.org" +
+             accepts},
+        {"ftp://example.org/",
+         "pointwright: warning: --website: the installer will not offer the website "
+         "\"ftp://example.org/" +
+             accepts},
+        {"http://" + std::string(2077, 'a'),
+         "pointwright: warning: --website: the installer will not offer the website \"http://" +
+             std::string(2077, 'a') + accepts},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.website);
+        Run run = RunPointwright(folder, {"build", "--title", "T", "--website", c.website, "--cursor",
+                                          "Arrow.cur", "-o", "out.exe", "--stub", "stub.exe"});
+        CHECK(run.status == 0);
+        CHECK(run.err == c.warning);
+    }
+    // The same from a description, with its line.
+    WriteFile(folder / "lib.txt", std::string("title = T\nwebsite = example.org\ncursor = Arrow.cur\n"));
+    Run described = RunPointwright(folder, {"build", "lib.txt", "-o", "out.exe", "--stub", "stub.exe"});
+    CHECK(described.err.rfind("pointwright: warning: lib.txt:2: the installer will not offer", 0) == 0);
+}
+
+TEST_CASE("double-byte names come back whole in their code page") {
+    // カーソル and ポインタ: in code page 932 their second bytes include 0x5C and 0x7C.
+    fs::path folder = Scratch("double-byte");
+    FakeStub(folder);
+    WriteFile(folder / "カーソル.cur", TinyCursor(0x10));
+    WriteFile(folder / "ポインタ.cur", TinyCursor(0x20));
+    Run run = RunPointwright(folder, {"build", "--title", "カーソル", "--codepage", "932", "--cursor",
+                                      "カーソル.cur", "--cursor", "ポインタ.cur", "-o", "out.exe",
+                                      "--stub", "stub.exe"});
+    CHECK(run.status == 0);
+    CHECK(run.err == "");
+    Run extract = RunPointwright(folder, {"extract", "out.exe", "back", "--codepage", "932"});
+    CHECK(extract.status == 0);
+    CHECK(ReadFile(folder / "back" / "カーソル.cur") == TinyCursor(0x10));
+    CHECK(ReadFile(folder / "back" / "ポインタ.cur") == TinyCursor(0x20));
+}
+
+TEST_CASE("a cursor the installer would leave out is not stored, and inspect names it") {
     fs::path folder = Scratch("undecodable");
     FakeStub(folder);
     Bytes cursor = TinyCursor();
     cursor[22] = 108; // an image header of a later version, which the installer leaves out
     WriteFile(folder / "v5.cur", cursor);
-    Run run = RunPointwright(folder, {"build", "--title", "T", "--cursor", "v5.cur", "-o",
+    WriteFile(folder / "good.cur", TinyCursor());
+    const std::string warning =
+        "pointwright: warning: v5.cur: the installer can decode no image from this file (it "
+        "holds no image of a kind the installer reads: a 40-byte bitmap header or a PNG "
+        "stream) and ";
+
+    Run run = RunPointwright(folder, {"build", "--title", "T", "v5.cur", "good.cur", "-o",
                                       "out.exe", "--stub", "stub.exe"});
     CHECK(run.status == 0);
-    CHECK(run.err ==
-          "pointwright: warning: v5.cur: the installer can decode no image from this file and will "
-          "leave it out: it holds no image of a kind the installer reads (a 40-byte bitmap "
-              "header or a PNG stream)\n");
+    CHECK(run.err == warning + "would leave it out: not stored\n");
     Run inspect = RunPointwright(folder, {"inspect", "out.exe"});
-    CHECK(inspect.out.find("entries: 0\n") != std::string::npos);
-    CHECK(inspect.out.find("not listed: 1 ") != std::string::npos);
+    CHECK(inspect.out.find("entries: 1\n    static           86 bytes  good\n") !=
+          std::string::npos);
+    CHECK(inspect.out.find("not listed") == std::string::npos);
+    CHECK(ReadFile(folder / "out.exe").size() < PACKAGE_OFFSET + 200); // one cursor's worth
+
+    // Kept on request (an installer made by another tool looks the same to inspect).
+    Run kept = RunPointwright(folder, {"build", "--title", "T", "v5.cur", "good.cur", "-o",
+                                       "kept.exe", "--stub", "stub.exe", "--keep-undecodable"});
+    CHECK(kept.status == 0);
+    CHECK(kept.err == warning + "will leave it out (stored, as asked)\n");
+    inspect = RunPointwright(folder, {"inspect", "kept.exe"});
+    CHECK(inspect.out.find("entries: 1\n    static           86 bytes  good\n"
+                           "not listed: 1 stored entry the installer leaves out:\n"
+                           "    static           86 bytes  v5  (the installer can decode no "
+                           "image from this file)\n") != std::string::npos);
+
+    // Nothing left to install is no installer.
+    Run none = RunPointwright(
+        folder, {"build", "--title", "T", "v5.cur", "-o", "none.exe", "--stub", "stub.exe"});
+    CHECK(none.status == 1);
+    CHECK(none.err.find("pointwright: command line: the installer can show none of the 1 cursor "
+                        "files") != std::string::npos);
+    CHECK_FALSE(fs::exists(folder / "none.exe"));
 }
 
 TEST_CASE("inspect and extract refuse files without a sound package") {
@@ -392,5 +476,5 @@ TEST_CASE("inspect --lang shows the information and licence texts as that langua
     Run unknown = RunPointwright(folder, {"inspect", "out.exe", "--lang", "german"});
     CHECK(unknown.status == 2);
     CHECK(unknown.err == "pointwright: --lang: unknown language 'german' (use one of en, fr, de, "
-                         "nl, ru, zh, sr) (see pointwright --help)\n");
+                         "nl, ru, zh, sr) (see pointwright inspect --help)\n");
 }

@@ -111,12 +111,28 @@ inline fs::path Scratch(const std::string &name) {
     return folder;
 }
 
-// Any bytes will do for a stub as long as they fit before the package.
-inline fs::path FakeStub(const fs::path &folder) {
+// The least pointwright takes for a stub: a 32-bit x86 Windows GUI program's headers (the
+// DOS header pointing at "PE\0\0", machine i386, a PE32 optional header, subsystem 2) in
+// bytes that are otherwise a pattern, so that the installer's start is recognisable.
+inline Bytes FakeStubBytes() {
     Bytes stub(3000);
     for (size_t i = 0; i < stub.size(); ++i)
         stub[i] = static_cast<unsigned char>(i * 7 + 1);
-    WriteFile(folder / "stub.exe", stub);
+    auto put16 = [&](size_t at, unsigned value) {
+        stub[at] = value & 0xFF;
+        stub[at + 1] = (value >> 8) & 0xFF;
+    };
+    stub[0] = 'M', stub[1] = 'Z';
+    put16(60, 128), put16(62, 0); // e_lfanew
+    stub[128] = 'P', stub[129] = 'E', stub[130] = 0, stub[131] = 0;
+    put16(128 + 4, 0x14C);  // machine: i386
+    put16(128 + 24, 0x10B); // optional header: PE32
+    put16(128 + 92, 2);     // subsystem: Windows GUI
+    return stub;
+}
+
+inline fs::path FakeStub(const fs::path &folder) {
+    WriteFile(folder / "stub.exe", FakeStubBytes());
     return folder / "stub.exe";
 }
 

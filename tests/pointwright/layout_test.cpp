@@ -11,7 +11,8 @@
 
 using namespace fixtures;
 
-TEST_CASE("an installer is the stub, padding, P, U and the block at level 9, field for field") {
+TEST_CASE(
+    "an installer is the stub, padding, P, U and the block as one zlib stream, field for field") {
     fs::path folder = Scratch("layout");
     Bytes stub = ReadFile(FakeStub(folder));
     Bytes cursor = TinyCursor();
@@ -45,13 +46,15 @@ TEST_CASE("an installer is the stub, padding, P, U and the block at level 9, fie
     Put32(expected, 86);
     expected.insert(expected.end(), cursor.begin(), cursor.end());
 
-    uLongf packedLength = compressBound(expected.size());
-    Bytes packed(packedLength);
-    REQUIRE(compress2(packed.data(), &packedLength, expected.data(), expected.size(), 9) == Z_OK);
-    packed.resize(packedLength);
-
     Bytes installer = ReadFile(folder / "out.exe");
-    REQUIRE(installer.size() == PACKAGE_OFFSET + 4 + 4 + packed.size());
+    REQUIRE(installer.size() > PACKAGE_OFFSET + 8);
+    Bytes packed(installer.begin() + PACKAGE_OFFSET + 8, installer.end());
+    // zlib's own inflate, as the installer's, takes the stream whole and exactly.
+    Bytes inflated(expected.size() + 1);
+    uLongf inflatedLength = inflated.size();
+    REQUIRE(uncompress(inflated.data(), &inflatedLength, packed.data(), packed.size()) == Z_OK);
+    inflated.resize(inflatedLength);
+    CHECK(inflated == expected);
     CHECK(Bytes(installer.begin(), installer.begin() + stub.size()) == stub);
     CHECK(std::all_of(installer.begin() + stub.size(), installer.begin() + PACKAGE_OFFSET,
                       [](unsigned char b) { return b == 0; }));
@@ -60,7 +63,6 @@ TEST_CASE("an installer is the stub, padding, P, U and the block at level 9, fie
     Put32(sizes, static_cast<uint32_t>(expected.size()));   // U
     CHECK(Bytes(installer.begin() + PACKAGE_OFFSET, installer.begin() + PACKAGE_OFFSET + 8) ==
           sizes);
-    CHECK(Bytes(installer.begin() + PACKAGE_OFFSET + 8, installer.end()) == packed);
 }
 
 TEST_CASE("only icon/cursor containers and RIFF ACON files count as cursors") {

@@ -125,8 +125,8 @@ TEST_CASE("preview draws each cursor the installer lists as its welcome page dra
     Run run = RunPointwright(folder, {"preview", "lib.txt", "-o", "sheet.png", "--rows", "2"});
     REQUIRE(run.status == 0);
     CHECK(run.err == "pointwright: warning: Broken.cur: the installer can decode no image from "
-                     "this file and will leave it out: it holds no image of a kind the installer reads (a 40-byte bitmap "
-              "header or a PNG stream)\n");
+                     "this file (it holds no image of a kind the installer reads: a 40-byte "
+                     "bitmap header or a PNG stream) and will leave it out\n");
 
     // Three cells in columns of two: Pattern above Tall, then Halves.
     Picture sheet = ReadPng(folder / "sheet.png");
@@ -238,6 +238,10 @@ TEST_CASE("preview refuses bad requests and leaves no picture behind") {
          "pointwright: missing.ttf: cannot be read"},
         {{"preview", "one.txt", "-o", "sheet.png", "--font", "one.txt"}, 1,
          "pointwright: one.txt: is not a font FreeType can read\n"},
+        {{"preview", "one.txt", "-o", "Fine.cur"}, 1,
+         "pointwright: Fine.cur: is the same file as the input Fine.cur"},
+        {{"preview", "one.txt", "-o", "./one.txt"}, 1,
+         "pointwright: ./one.txt: is the same file as the input one.txt"},
     };
     for (const Case &c : cases) {
         CAPTURE(c.arguments.back());
@@ -245,6 +249,7 @@ TEST_CASE("preview refuses bad requests and leaves no picture behind") {
         CHECK(run.status == c.status);
         CHECK(run.err.substr(0, c.err.size()) == c.err);
         CHECK_FALSE(fs::exists(folder / "sheet.png"));
+        CHECK(ReadFile(folder / "Fine.cur") == TinyCursor());
     }
 }
 

@@ -342,6 +342,9 @@ TEST_CASE("the copy page's texts in every language")
         CHECK(d.controls.count(10017) == 1);
         CHECK(d.controls.count(10018) == 1);
         CHECK(d.controls.size() == 7);  // 2, 10008, 10009, 10013, 10016, 10017, 10018
+        // A file or folder name with "&" shows it rather than underlining the next letter.
+        for (int id : {10017, 10018})
+            CHECK((d.styles[id] & 0x80u) == 0x80u);  // SS_NOPREFIX
     }
 }
 

@@ -11,11 +11,25 @@
 #                a folder named like a target file: the error page, the files before it kept
 #   long-path    a folder whose path leaves no room for the file names: the folder is made, no
 #                file is written, the error page
+#   try-again    a folder named like the second file stops the copy; "< Try Again", the obstacle
+#                gone, then a whole copy into the same folder: a numbered copy of the first file
+#   responsive   300 cursors, two of their names taken: the page answers every message within
+#                200 ms, the bar stands only at the positions of 300 files and ends at 99, the
+#                label shows the plain names while the numbered files are written
+#   program-names
+#                folders named "notepad" and "winecfg", typed relative (to the installer's folder)
+#                and absolute: the copy page shows the full path, Finish opens the folder and no
+#                such program starts
+#   long-title   a title of 300 characters: the default folder the page shows is the one made,
+#                and every file fits in it
+#   double-byte  (run under ja_JP) a library in code page 932 whose names and title hold
+#                characters with a second byte 0x5C or 0x7C: the default folder and the files
+#                carry the names the author gave, read back from the Linux side
 # Scenarios that mount file systems need root; without the right to mount they are skipped
 # (exit 77).
 set -uo pipefail
 
-build=$1 driver=$2 pointwright=$3 plain=$4 scenario=$5
+build=$1 driver=$2 pointwright=$3 plain=$4 scenario=$5 locale=${6:-en_US.UTF-8}
 here=$(cd "$(dirname "$0")" && pwd)
 env="$here/wine-env.sh"
 work="$build/wine/copy-test/$scenario"
@@ -61,7 +75,7 @@ windows_path() {
 install() {
   local installer=$1 folder=$2
   shift 2
-  "$env" "$build" run --locale en_US.UTF-8 "$driver" steps "$installer" "MAINDLG>1" \
+  "$env" "$build" run --locale "$locale" "$driver" steps "$installer" "MAINDLG>1" \
     "CHOOSEFOLDER>10014=$(windows_path "$folder"),1" "COPYPROGRESS>" "$@" >>"$work/driver.log" 2>&1
   local status=$?
   cat "$work/driver.log"; : >"$work/driver.log"
@@ -148,6 +162,124 @@ long-path)
   install "$plain" "$dest" "INSTALLERROR>2" exit || fail "the installation did not end on the error page"
   [ -d "$dest" ] || fail "the folder was not made"
   [ -z "$(ls -A "$dest")" ] || { ls -l "$dest"; fail "something was written"; }
+  ;;
+try-again)
+  dest="$work/dest"
+  first=$(file_of "${order[0]}") blocked=$(file_of "${order[1]}")
+  mkdir -p "$dest/$blocked"
+  install "$plain" "$dest" "INSTALLERROR>3" \
+    "CHOOSEFOLDER>10014?$(windows_path "$dest"),rmdir:$(windows_path "$dest/$blocked"),1" \
+    "COPYPROGRESS>" "INSTALLDONE>2" exit \
+    || fail "the copy did not fail, go back, and succeed the second time"
+  same_bytes "$work/expected/$first" "$dest/$first"
+  same_bytes "$work/expected/$first" "$dest/${first%.*} (2).${first##*.}"
+  for name in "${order[@]:1}"; do same_bytes "$work/expected/$(file_of "$name")" "$dest/$(file_of "$name")"; done
+  [ "$(ls "$dest" | wc -l)" = 4 ] || { ls -l "$dest"; fail "expected four files"; }
+  ;;
+responsive)
+  mkdir -p "$work/cursors"
+  mapfile -t sample < <(find "$build/sample" -maxdepth 1 \( -name '*.cur' -o -name '*.ani' \) | LC_ALL=C sort)
+  args=()
+  for ((i = 1; i <= 300; i++)); do
+    file=${sample[$((i % ${#sample[@]}))]}
+    name=$(printf 'c%03d.%s' "$i" "${file##*.}")
+    cp "$file" "$work/cursors/$name"
+    args+=(--cursor "$work/cursors/$name")
+  done
+  "$pointwright" build --title "Three hundred" "${args[@]}" -o "$work/many.exe" >/dev/null \
+    || fail "pointwright build failed"
+  dest="$work/dest"
+  mkdir -p "$dest"
+  taken=(c001 c150)
+  for stem in "${taken[@]}"; do
+    file=$(cd "$work/cursors" && ls "$stem".*)
+    printf 'earlier' >"$dest/$file"
+  done
+  "$env" "$build" run --locale en_US.UTF-8 "$driver" copywatch "$work/many.exe" "$dest" 300 \
+    >"$work/driver.log" 2>&1
+  status=$?
+  cat "$work/driver.log"
+  [ $status = 0 ] || fail "the copy page did not answer in time or its bar went wrong"
+  # The label shows what the library calls the cursor, never the numbered name.
+  ! grep -q '^label: .* (' "$work/driver.log" || fail "a numbered name was shown"
+  grep -q '^label: ' "$work/driver.log" || fail "no label was seen"
+  for stem in "${taken[@]}"; do
+    file=$(cd "$work/cursors" && ls "$stem".*)
+    [ "$(cat "$dest/$file")" = earlier ] || fail "$file was overwritten"
+    cmp -s "$work/cursors/$file" "$dest/$stem (2).${file##*.}" || fail "$stem (2) is not the cursor"
+  done
+  [ "$(ls "$dest" | wc -l)" = 302 ] || fail "expected 302 files, found $(ls "$dest" | wc -l)"
+  ;;
+program-names)
+  # The installer runs from a folder of its own, which a relative folder is made in.
+  run="$work/run"
+  mkdir -p "$run"
+  cp "$plain" "$run/installer.exe"
+  before=$(pgrep -f 'notepad\.exe|winecfg\.exe' | tr '\n' ' ')
+  for name in notepad winecfg; do
+    for form in relative absolute; do
+      if [ $form = relative ]; then typed=$name dest="$run/$name"; else dest="$work/abs/$name" typed=$(windows_path "$dest"); fi
+      "$env" "$build" run --locale en_US.UTF-8 "$driver" steps "$run/installer.exe" "MAINDLG>1" \
+        "CHOOSEFOLDER>10014=$typed,1" "COPYPROGRESS>10018?$(windows_path "$dest")" "INSTALLDONE>2" exit \
+        >"$work/driver.log" 2>&1
+      status=$?
+      cat "$work/driver.log"
+      [ $status = 0 ] || fail "$form $name: the installation failed"
+      grep -q "^folder window \"$name\"" "$work/driver.log" || fail "$form $name: no folder window opened"
+      for stem in "${order[@]}"; do same_bytes "$work/expected/$(file_of "$stem")" "$dest/$(file_of "$stem")"; done
+      started=$(pgrep -f 'notepad\.exe|winecfg\.exe' | tr '\n' ' ')
+      if [ "$started" != "$before" ]; then
+        for pid in $started; do case " $before " in *" $pid "*) ;; *) kill "$pid" 2>/dev/null ;; esac; done
+        fail "$form $name: Finish started a program"
+      fi
+    done
+  done
+  ;;
+long-title)
+  title=$(printf 'Long%.0s' $(seq 75))
+  "$pointwright" build --title "$title" $(for n in "${order[@]}"; do echo --cursor "$work/expected/$(file_of "$n")"; done) \
+    -o "$work/long.exe" >/dev/null || fail "pointwright build failed"
+  "$env" "$build" run --locale en_US.UTF-8 "$driver" walk "$work/long.exe" \
+    --expect-pages MAINDLG,CHOOSEFOLDER,COPYPROGRESS,INSTALLDONE >"$work/driver.log" 2>&1
+  status=$?
+  cat "$work/driver.log"
+  [ $status = 0 ] || fail "the installation did not end on the completion page"
+  destination=$(sed -n 's/^destination: //p' "$work/driver.log" | tail -n 1 | tr -d '\r')
+  dest=$("$env" "$build" unix-path "$destination") || fail "cannot map $destination"
+  for name in "${order[@]}"; do same_bytes "$work/expected/$(file_of "$name")" "$dest/$(file_of "$name")"; done
+  rm -rf "$dest"
+  ;;
+double-byte)
+  # カーソル, ポインタ and 表示 end in 0x5C or hold 0x7C in code page 932; so does the title.
+  names=(カーソル ポインタ 表示)
+  src="$work/cursors"
+  mkdir -p "$src"
+  args=()
+  for i in 0 1 2; do
+    file=$(file_of "${order[$i]}")
+    cp "$work/expected/$file" "$src/${names[$i]}.${file##*.}"
+    args+=(--cursor "$src/${names[$i]}.${file##*.}")
+  done
+  title="カーソル集"
+  "$pointwright" build --title "$title" --codepage 932 "${args[@]}" -o "$work/japanese.exe" >"$work/build.log" 2>&1 \
+    || { cat "$work/build.log"; fail "pointwright build failed"; }
+  [ ! -s "$work/build.log" ] || { cat "$work/build.log"; fail "pointwright warned about the names"; }
+  user=$("$env" "$build" user-folder)
+  dest="$user/Documents/My Cursors/$title"
+  rm -rf "$dest"
+  "$env" "$build" run --locale "$locale" "$driver" steps "$work/japanese.exe" "MAINDLG>1" \
+    "CHOOSEFOLDER>10014?%DOCUMENTS%\\My Cursors\\$title,1" "COPYPROGRESS>" "INSTALLDONE>2" exit \
+    >"$work/driver.log" 2>&1
+  status=$?
+  cat "$work/driver.log"
+  [ $status = 0 ] || fail "the installation failed"
+  [ -d "$dest" ] || { ls "$user/Documents/My Cursors"; fail "no folder named $title"; }
+  for i in 0 1 2; do
+    file=$(file_of "${order[$i]}")
+    same_bytes "$src/${names[$i]}.${file##*.}" "$dest/${names[$i]}.${file##*.}"
+  done
+  [ "$(ls "$dest" | wc -l)" = 3 ] || { ls "$dest"; fail "expected three files"; }
+  rm -rf "$dest"
   ;;
 *)
   echo "unknown scenario $scenario"; exit 2 ;;

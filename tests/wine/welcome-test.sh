@@ -43,7 +43,7 @@ printf 'Made for the tests: first sentence. A second one, long enough to wrap in
   >"$work/about.txt"
 "$pointwright" build --title "Credits & Co 100%" --subtitle "A subtitle" --author "A. Author" \
   --website "www.example.org" --about "$work/about.txt" \
-  --cursor "$work/probe.cur" --cursor "$build/sample/leaf.cur" --cursor "$work/broken.cur" \
+  --cursor "$work/probe.cur" --cursor "$build/sample/leaf.cur" --cursor "$work/broken.cur" --keep-undecodable \
   --cursor "$build/sample/busy.ani" -o "$work/list.exe" || fail "pointwright build failed"
 run "$work/list.exe" --count 3 --items 3 --cell --shots "$shots" \
   --about "$about_caption" "Credits & Co 100%" "A subtitle" "A. Author" "www.example.org" \

@@ -31,6 +31,16 @@ target_link_options(display-check PRIVATE -static -static-libgcc -static-libstdc
 # built again here.
 add_executable(files-check ${WINE_TESTS_DIR}/files/files_check.cpp
   ${FERNHOLD_ROOT}/install/unique_name.cpp
-  ${FERNHOLD_ROOT}/install/folders_win32.cpp)
+  ${FERNHOLD_ROOT}/install/folders_win32.cpp
+  ${FERNHOLD_ROOT}/package/names.cpp)
 target_include_directories(files-check PRIVATE ${FERNHOLD_ROOT})
 target_link_options(files-check PRIVATE -static -static-libgcc -static-libstdc++)
+
+# The installer's file creation against a name taken between its probe and the creation: the
+# stub's own source, with a FileExists of the test's making.
+add_executable(race-check ${WINE_TESTS_DIR}/files/race_check.cpp
+  ${FERNHOLD_ROOT}/install/fresh_file_win32.cpp
+  ${FERNHOLD_ROOT}/install/unique_name.cpp
+  ${FERNHOLD_ROOT}/package/names.cpp)
+target_include_directories(race-check PRIVATE ${FERNHOLD_ROOT})
+target_link_options(race-check PRIVATE -static -static-libgcc -static-libstdc++)

@@ -9,11 +9,16 @@
 //   fernhold-driver steps    INSTALLER STEP... [--no-writes]
 //                                                     a scripted path: STEP is PAGE>ACTION[,...]
 //                                                     (expect PAGE; ACTION: ID clicks, ID=TEXT
-//                                                     sets a text, ID?TEXT expects one) or exit
+//                                                     sets a text, ID?TEXT expects one,
+//                                                     rmdir:PATH removes a folder) or exit
 //   fernhold-driver welcome  INSTALLER [options]       the welcome page and the about box
 //                                                     (welcome.h)
 //   fernhold-driver tour     PACKAGES TEXTS SUFFIX      every row of the step table, every text
 //                                                     of the later pages (tour.h)
+//   fernhold-driver copywatch INSTALLER FOLDER COUNT  installs COUNT cursors into FOLDER, sampling
+//                                                     the copy page: every sample answered within
+//                                                     200 ms, the bar only at the positions of
+//                                                     COUNT files, ending at 99; prints the labels
 //   fernhold-driver windows                           list the visible top-level windows
 //
 // TABLE is the UTF-8 language table (languages.txt); paths may be Linux paths.
@@ -23,7 +28,10 @@
 #include "tour.h"
 
 #include <algorithm>
+#include <set>
+#include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 using namespace driver;
 
@@ -292,7 +300,8 @@ int WalkScenario(const std::wstring &installer, const WalkOptions &options)
 // Goes through the wizard by a script of steps "PAGE>ID[,ID...]": expect the page PAGE ("?"
 // for any page), then click the controls in turn (the last one should end the page); an
 // ID=TEXT sets a control's text and an ID?TEXT expects it (taken as written; ID 0 is the
-// page's caption); "exit"
+// page's caption), rmdir:PATH removes an empty folder, and %DOCUMENTS% stands for the user's
+// documents folder; "exit"
 // at the end expects the program to have ended with 0. A control that is disabled is waited
 // for, since a page may enable it in answer to the click before.
 int StepsScenario(const std::wstring &installer, const std::vector<std::wstring> &steps,
@@ -308,8 +317,12 @@ int StepsScenario(const std::wstring &installer, const std::vector<std::wstring>
     if (!process.Start(installer))
         return 1;
     bool ok = true;
+    wchar_t documents[MAX_PATH] = L"";
+    SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents);
     for (size_t i = 0; i < steps.size(); ++i) {
-        const std::wstring &step = steps[i];
+        std::wstring step = steps[i];
+        for (size_t at; (at = step.find(L"%DOCUMENTS%")) != std::wstring::npos;)
+            step.replace(at, 11, documents);
         if (step == L"exit") {
             if (i + 1 != steps.size()) {
                 Fail(L"\"exit\" must be the last step");
@@ -342,6 +355,14 @@ int StepsScenario(const std::wstring &installer, const std::vector<std::wstring>
         for (const std::wstring &id : Split(step.substr(arrow + 1), L',')) {
             if (id.empty())  // "PAGE>": only wait for the page to end by itself
                 continue;
+            if (id.rfind(L"rmdir:", 0) == 0) {
+                // Takes an obstacle away while the page is open, as the user would.
+                if (!RemoveDirectoryW(WindowsPath(id.substr(6)).c_str())) {
+                    Fail(L"cannot remove the folder " + id.substr(6));
+                    return 1;
+                }
+                continue;
+            }
             size_t mark = id.find_first_of(L"=?");
             if (mark != std::wstring::npos) {
                 int number = _wtoi(id.c_str());
@@ -381,6 +402,112 @@ int StepsScenario(const std::wstring &installer, const std::vector<std::wstring>
     return ok ? 0 : 1;
 }
 
+// The bar's positions while COUNT files are copied: 0 at the start, 100·k / COUNT after file k,
+// and 99 at the end.
+std::set<int> CopyPositions(int count)
+{
+    std::set<int> positions = {0, 99};
+    for (int k = 1; k <= count; ++k)
+        positions.insert(100 * k / count);
+    return positions;
+}
+
+// Waits for the next page after `previous` and checks its kind.
+HWND NextPage(Process &process, HWND previous, const wchar_t *kind)
+{
+    HWND page = WaitDialog(process, kPageTimeout, previous);
+    if (!page) {
+        Fail(std::wstring(L"no page after the previous one, expected ") + kind);
+        return nullptr;
+    }
+    if (Control(page, 10016) == nullptr)
+        WaitResponsive(page, kPageTimeout);
+    return Expect(L"page", PageKind(page), kind) ? page : nullptr;
+}
+
+int CopyWatchScenario(const std::wstring &installer, const std::wstring &folder, int count)
+{
+    Process process;
+    if (!process.Start(installer))
+        return 1;
+    HWND page = FirstDialog(process);
+    if (!page || !WaitResponsive(page, kPageTimeout) || !Click(page, 1))
+        return 1;
+    HWND choose = NextPage(process, page, L"CHOOSEFOLDER");
+    if (!choose || !SetText(choose, 10014, WindowsPath(folder)) || !Click(choose, 1))
+        return 1;
+    HWND copy = NextPage(process, choose, L"COPYPROGRESS");
+    if (!copy)
+        return 1;
+    HWND bar = Control(copy, 10016), label = Control(copy, 10017);
+    const std::set<int> allowed = CopyPositions(count);
+    std::vector<int> positions;
+    std::set<std::wstring> labels;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    double slowest = 0;
+    int samples = 0;
+    bool ok = true;
+    while (IsWindow(copy) && IsWindowVisible(copy)) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        DWORD_PTR answer = 0;
+        const bool answered =
+            SendMessageTimeoutW(copy, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer) != 0;
+        QueryPerformanceCounter(&end);
+        if (!answered && !IsWindow(copy))
+            break;
+        const double took = 1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart;
+        slowest = std::max(slowest, took);
+        if (!answered || took > 200) {
+            Fail(L"the copy page took " + std::to_wstring(static_cast<int>(took)) +
+                 L" ms to answer a message");
+            ok = false;
+        }
+        DWORD_PTR position = 0;
+        wchar_t text[300] = L"";
+        if (SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 5000, &position) &&
+            (positions.empty() || positions.back() != static_cast<int>(position)))
+            positions.push_back(static_cast<int>(position));
+        if (SendMessageTimeoutW(label, WM_GETTEXT, 300, reinterpret_cast<LPARAM>(text),
+                                SMTO_NORMAL, 5000, &answer) && text[0])
+            labels.insert(text);
+        ++samples;
+        Sleep(20);
+    }
+    Print(std::to_wstring(samples) + L" samples, slowest answer " +
+          std::to_wstring(static_cast<int>(slowest)) + L" ms");
+    std::wstring seen;
+    for (int position : positions)
+        seen += std::to_wstring(position) + L" ";
+    Print(L"bar positions: " + seen);
+    for (const std::wstring &text : labels)
+        Print(L"label: " + text);
+    if (samples < 20) {
+        Fail(L"too few samples of the copy page: " + std::to_wstring(samples));
+        ok = false;
+    }
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const bool last = i + 1 == positions.size();
+        if (!allowed.count(positions[i]) ||
+            (i > 0 && positions[i] < positions[i - 1] && !(last && positions[i] == 99))) {
+            Fail(L"the bar stood at " + std::to_wstring(positions[i]) + L" out of turn");
+            ok = false;
+        }
+    }
+    if (positions.empty() || positions.back() != 99) {
+        Fail(L"the bar did not end at 99");
+        ok = false;
+    }
+    HWND done = NextPage(process, copy, L"INSTALLDONE");
+    std::vector<HWND> folders = FolderWindows();
+    if (!done || !Click(done, 2))
+        return 1;
+    ok &= ExpectExit(process, kExitTimeout);
+    CloseNewFolderWindows(folders, 10000);
+    return ok ? 0 : 1;
+}
+
 // Lists every visible top-level window, for finding out what a program shows.
 int ListWindows()
 {
@@ -404,6 +531,7 @@ int Usage()
           L"                               [--top ITEM] [--animation ITEM] [--measure MS]\n"
           L"                               [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT]\n"
           L"                               [--shots DIR]\n"
+          L"       fernhold-driver copywatch INSTALLER FOLDER COUNT\n"
           L"       fernhold-driver windows");
     return 2;
 }
@@ -452,6 +580,11 @@ int main()
         if (rest.empty())
             return Usage();
         return StepsScenario(installer, rest, noWrites);
+    }
+    if (scenario == L"copywatch") {
+        if (rest.size() != 2)
+            return Usage();
+        return CopyWatchScenario(installer, rest[0], _wtoi(rest[1].c_str()));
     }
     if (scenario == L"walk") {
         WalkOptions options;

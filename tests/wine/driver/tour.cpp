@@ -297,13 +297,14 @@ public:
         WaitResponsive(page, kPageTimeout);
     }
 
-    // The completion page's website frame, invitation and button: shown only with a website.
+    // The completion page's website frame, invitation and button: shown only with a website
+    // that the page opens.
     void ExpectWebsiteOffer(HWND page, bool shown)
     {
         for (int id : {10026, 10027, 10020})
             if (page && IsWindowVisible(Control(page, id)) != shown) {
-                Fail(L"control " + std::to_wstring(id) + (shown ? L" is hidden although there is a website"
-                                                                : L" is shown although there is no website"));
+                Fail(L"control " + std::to_wstring(id) + (shown ? L" is hidden although the website is opened"
+                                                                : L" is shown without a website it opens"));
                 ok = false;
             }
     }
@@ -687,7 +688,8 @@ int TourScenario(const std::vector<std::wstring> &arguments)
     }
 
     // Only an agreement text, and a website that is a program's path: the agreement page
-    // leads back to the welcome page; the website button opens nothing.
+    // leads back to the welcome page; the completion page offers no website, and a click
+    // that reaches the hidden button anyway opens nothing.
     {
         Tour tour(t, web);
         if (tour.Start(agreementExe, kTourTitle)) {
@@ -706,7 +708,10 @@ int TourScenario(const std::vector<std::wstring> &arguments)
             tour.Gone(tour.Page(L"COPYPROGRESS"));
             installed.push_back(done);
             page = tour.Page(L"INSTALLDONE");
-            tour.Press(page, 10020);
+            tour.ExpectWebsiteOffer(page, false);
+            if (page)
+                PostMessageW(page, WM_COMMAND, MAKEWPARAM(10020, BN_CLICKED), 0);
+            tour.ExpectStays(page, L"a hidden Visit our Website");
             tour.ExpectOpened({});
             tour.Leave(page, 2);
             tour.Finish(done);

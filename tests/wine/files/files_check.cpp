@@ -96,7 +96,7 @@ std::string Unique(const std::string &folder, const std::string &given)
 {
     char path[TARGET_PATH_SIZE];
     snprintf(path, sizeof path, "%s\\%s", folder.c_str(), given.c_str());
-    MakeUniqueFileName(path, sizeof path);
+    MakeUniqueFileName(path, sizeof path, GetACP());
     return path;
 }
 

@@ -1,0 +1,292 @@
+#include <doctest/doctest.h>
+
+#include "fixtures.h"
+#include "package/format.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+using namespace fixtures;
+
+namespace {
+
+size_t Lines(const std::string &text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool StartsWith(const std::string &text, const std::string &start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+} // namespace
+
+TEST_CASE("an output that is one of the inputs is refused before anything is written") {
+    fs::path folder = Scratch("output-is-input");
+    FakeStub(folder);
+    fs::create_directories(folder / "art");
+    WriteFile(folder / "art" / "a.cur", TinyCursor());
+    WriteFile(folder / "art" / "b.cur", TinyCursor(0x99));
+    WriteFile(folder / "about.txt", std::string("About.\n"));
+    WriteFile(folder / "lib.txt", std::string("title = T\nabout = about.txt\n"
+                                              "cursor = art/a.cur\ncursor = art/b.cur\n"));
+    fs::create_symlink("art/b.cur", folder / "link.exe");
+    fs::create_hard_link(folder / "about.txt", folder / "hard.exe");
+
+    struct Case {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {"a cursor",
+         {"build", "lib.txt", "-o", "art/a.cur"},
+         "art/a.cur: is the same file as the input art/a.cur"},
+        {"a cursor spelled otherwise",
+         {"build", "lib.txt", "-o", "./art/../art/b.cur"},
+         "./art/../art/b.cur: is the same file as the input art/b.cur"},
+        {"the description",
+         {"build", "lib.txt", "-o", "lib.txt"},
+         "lib.txt: is the same file as the input lib.txt"},
+        {"the stub",
+         {"build", "lib.txt", "-o", "stub.exe"},
+         "stub.exe: is the same file as the input stub.exe"},
+        {"a text, by a hard link",
+         {"build", "lib.txt", "-o", "hard.exe"},
+         "hard.exe: is the same file as the input about.txt"},
+        {"a cursor, by a symbolic link",
+         {"build", "lib.txt", "-o", "link.exe"},
+         "link.exe: is the same file as the input art/b.cur"},
+        {"a cursor given on the command line",
+         {"build", "--title", "T", "art", "-o", "art/b.cur"},
+         "art/b.cur: is the same file as the input art/b.cur"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.what);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--stub", "stub.exe"});
+        Run run = RunPointwright(folder, arguments);
+        CHECK(run.status == 1);
+        CHECK(run.err ==
+              "pointwright: " + c.message + ": pointwright never writes over its inputs\n");
+        CHECK(ReadFile(folder / "art" / "a.cur") == TinyCursor());
+        CHECK(ReadFile(folder / "art" / "b.cur") == TinyCursor(0x99));
+        CHECK(ReadFile(folder / "stub.exe") == FakeStubBytes());
+        CHECK(ReadText(folder / "about.txt") == "About.\n");
+        CHECK(std::none_of(fs::recursive_directory_iterator(folder),
+                           fs::recursive_directory_iterator(), [](const fs::directory_entry &item) {
+                               return item.path().string().find("partial") != std::string::npos;
+                           }));
+    }
+}
+
+TEST_CASE("the built-in stub is the one the build made; --stub takes only a stub") {
+    fs::path folder = Scratch("stub");
+    WriteFile(folder / "a.cur", TinyCursor());
+    Run run = RunPointwright(folder, {"build", "--title", "T", "a.cur", "-o", "out.exe"});
+    REQUIRE(run.status == 0);
+    Bytes stub = ReadFile(POINTWRIGHT_STUB);
+    Bytes installer = ReadFile(folder / "out.exe");
+    REQUIRE(installer.size() > PACKAGE_OFFSET);
+    CHECK(Bytes(installer.begin(), installer.begin() + stub.size()) == stub);
+
+    Bytes pe = FakeStubBytes();
+    auto with = [&](size_t at, unsigned value) {
+        Bytes changed = pe;
+        changed[at] = value & 0xFF;
+        changed[at + 1] = (value >> 8) & 0xFF;
+        return changed;
+    };
+    const std::string notProgram = "not an installer stub (no Windows program)";
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        std::string problem;
+    } cases[] = {
+        {"three bytes of text", Bytes{'h', 'i', '\n'}, notProgram},
+        {"a PNG picture", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13},
+         notProgram},
+        {"MZ pointing past its end", with(60, 4000), notProgram},
+        {"a 64-bit program", with(128 + 4, 0x8664),
+         "not an installer stub (a Windows program, but not a 32-bit x86 one)"},
+        {"a PE32+ optional header", with(128 + 24, 0x20B),
+         "not an installer stub (a Windows program, but not a 32-bit x86 one)"},
+        {"a console program", with(128 + 92, 3),
+         "not an installer stub (a Windows program, but not a graphical one)"},
+        {"an installer given as the stub", installer,
+         "the stub is " + std::to_string(installer.size()) +
+             " bytes, more than the 76800 that fit before the package"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.what);
+        WriteFile(folder / "given.exe", c.bytes);
+        Run refused = RunPointwright(
+            folder, {"build", "--title", "T", "a.cur", "-o", "x.exe", "--stub", "given.exe"});
+        CHECK(refused.status == 1);
+        CHECK(refused.err == "pointwright: given.exe: " + c.problem + "\n");
+        CHECK_FALSE(fs::exists(folder / "x.exe"));
+    }
+}
+
+TEST_CASE("cursors come positionally, after --cursor and as folders in name order") {
+    fs::path folder = Scratch("positional");
+    FakeStub(folder);
+    fs::create_directories(folder / "set" / "deeper");
+    WriteFile(folder / "set" / "b.cur", TinyCursor(0x10));
+    WriteFile(folder / "set" / "A.ani", TinyAnimatedCursor());
+    WriteFile(folder / "set" / "c.CUR", TinyCursor(0x30));
+    WriteFile(folder / "set" / "notes.txt", std::string("not a cursor"));
+    WriteFile(folder / "set" / "deeper" / "d.cur", TinyCursor(0x40));
+    WriteFile(folder / "z.cur", TinyCursor(0x50));
+    fs::create_directories(folder / "empty");
+
+    auto build = [&](std::vector<std::string> cursors, const std::string &out) {
+        std::vector<std::string> arguments = {"build", "--title", "T"};
+        arguments.insert(arguments.end(), cursors.begin(), cursors.end());
+        arguments.insert(arguments.end(), {"-o", out, "--stub", "stub.exe"});
+        return RunPointwright(folder, arguments);
+    };
+    REQUIRE(build({"--cursor", "z.cur", "--cursor", "set/A.ani", "--cursor", "set/b.cur",
+                   "--cursor", "set/c.CUR"},
+                  "options.exe")
+                .status == 0);
+    Run mixed = build({"z.cur", "set"}, "mixed.exe");
+    CHECK(mixed.status == 0);
+    CHECK(mixed.err.empty());
+    CHECK(ReadFile(folder / "mixed.exe") == ReadFile(folder / "options.exe"));
+    CHECK(build({"--cursor", "z.cur", "--cursor=set"}, "cursor-folder.exe").status == 0);
+    CHECK(ReadFile(folder / "cursor-folder.exe") == ReadFile(folder / "options.exe"));
+    Run inspect = RunPointwright(folder, {"inspect", "mixed.exe"});
+    CHECK(inspect.out.find("entries: 4\n    static           86 bytes  z\n"
+                           "    animated        162 bytes  A\n    static           86 bytes  b\n"
+                           "    static           86 bytes  c\n") != std::string::npos);
+
+    Run empty = build({"empty"}, "empty.exe");
+    CHECK(empty.status == 1);
+    CHECK(empty.err == "pointwright: empty: the folder holds no .cur or .ani file\n");
+
+    // A description file goes alone, and gives its name to the installer by default.
+    WriteFile(folder / "lib.txt", std::string("title = T\ncursor = z.cur\n"));
+    CHECK(RunPointwright(folder, {"build", "lib.txt", "--stub", "stub.exe"}).status == 0);
+    CHECK(fs::exists(folder / "lib.exe"));
+    Run both = RunPointwright(folder, {"build", "lib.txt", "z.cur", "--stub", "stub.exe"});
+    CHECK(both.status == 2);
+    CHECK(StartsWith(both.err, "pointwright: give either a library description or --title and "
+                               "cursor files, not both"));
+}
+
+TEST_CASE("help, version and usage errors") {
+    fs::path folder = Scratch("usage");
+    Run overview = RunPointwright(folder, {"--help"});
+    CHECK(overview.status == 0);
+    CHECK(StartsWith(overview.out, "usage: pointwright COMMAND"));
+    for (const char *command : {"build", "inspect", "extract", "preview"}) {
+        CAPTURE(command);
+        std::string start = std::string("usage: pointwright ") + command + " ";
+        for (std::vector<std::string> arguments :
+             {std::vector<std::string>{"help", command},
+              std::vector<std::string>{command, "--help"}, std::vector<std::string>{command, "-h"},
+              std::vector<std::string>{command, "x", "-h"}}) {
+            Run run = RunPointwright(folder, arguments);
+            CHECK(run.status == 0);
+            CHECK(StartsWith(run.out, start));
+            CHECK(run.out.find("usage: pointwright inspect") ==
+                  (std::string(command) == "inspect" ? 0 : std::string::npos));
+        }
+    }
+    Run version = RunPointwright(folder, {"--version"});
+    CHECK(version.status == 0);
+    CHECK(StartsWith(version.out, "pointwright "));
+    CHECK(Lines(version.out) == 1);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"build", "-o", "a.exe", "-o", "b.exe"},
+         "-o is given twice; it takes one value (see pointwright build --help)"},
+        {{"build", "-o", "a.exe", "--output", "b.exe"},
+         "--output is given twice; it takes one value (see pointwright build --help)"},
+        {{"build", "--title", "A", "--title=B"},
+         "--title is given twice; it takes one value (see pointwright build --help)"},
+        {{"build", "--best", "--best"}, "--best is given twice (see pointwright build --help)"},
+        {{"build", "--best=yes"}, "--best takes no value (see pointwright build --help)"},
+        {{"build", "--license", "l.txt"},
+         "unknown option '--license' (did you mean '--licence'?) (see pointwright build --help)"},
+        {{"build", "--curser", "a.cur"},
+         "unknown option '--curser' (did you mean '--cursor'?) (see pointwright build --help)"},
+        {{"inspect", "x.exe", "--lnag", "de"},
+         "unknown option '--lnag' (did you mean '--lang'?) (see pointwright inspect --help)"},
+        {{"build", "--colour", "red"}, "unknown option '--colour' (see pointwright build --help)"},
+        {{"biuld"}, "unknown command 'biuld' (did you mean 'build'?) (see pointwright --help)"},
+        {{"help", "extrakt"},
+         "no command 'extrakt' (did you mean 'extract'?) (see pointwright --help)"},
+        {{"--verison"},
+         "unknown option '--verison' (did you mean '--version'?) (see pointwright --help)"},
+        {{"build", "--title", "T", "a.cur"},
+         "build needs -o OUT.exe when the library is given by options (see pointwright build "
+         "--help)"},
+        {{"build", "a.txt", "b.txt"},
+         "build takes one library description, not 2 (see pointwright build --help)"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.message);
+        Run run = RunPointwright(folder, c.arguments);
+        CHECK(run.status == 2);
+        CHECK(run.err == "pointwright: " + c.message + "\n");
+    }
+}
+
+TEST_CASE("every bad input is reported at once, and a description key gets the same hint") {
+    fs::path folder = Scratch("many-problems");
+    FakeStub(folder);
+    WriteFile(folder / "good.cur", TinyCursor());
+    WriteFile(folder / "notes.cur", std::string("these are not cursors\n"));
+    WriteFile(folder / "lib.txt", std::string("title = T\nlicense = l.txt\nauthr = A\nsubtitle\n"
+                                              "about = gone.txt\ncursor = good.cur\n"
+                                              "cursor = notes.cur\n"));
+    Run description = RunPointwright(folder, {"build", "lib.txt", "--stub", "stub.exe"});
+    CHECK(description.status == 1);
+    CHECK(description.err ==
+          "pointwright: lib.txt:2: unknown key 'license' (did you mean 'licence'?)\n"
+          "pointwright: lib.txt:3: unknown key 'authr' (did you mean 'author'?)\n"
+          "pointwright: lib.txt:4: expected 'key = value'\n"
+          "pointwright: gone.txt: cannot be read (No such file or directory)\n"
+          "pointwright: notes.cur: not a cursor file\n");
+    CHECK_FALSE(fs::exists(folder / "lib.exe"));
+
+    Run options = RunPointwright(folder, {"build", "--title", "T", "--about", "gone.txt",
+                                          "notes.cur", "-o", "out.exe", "--stub", "stub.exe"});
+    CHECK(options.status == 1);
+    CHECK(options.err == "pointwright: gone.txt: cannot be read (No such file or directory)\n"
+                         "pointwright: notes.cur: not a cursor file\n");
+
+    Run cursors =
+        RunPointwright(folder, {"build", "--title", "T", "notes.cur", "good.cur", "gone.cur",
+                                "empty", "-o", "out.exe", "--stub", "stub.exe"});
+    CHECK(cursors.status == 1);
+    CHECK(cursors.err == "pointwright: notes.cur: not a cursor file\n"
+                         "pointwright: gone.cur: cannot be read (No such file or directory)\n"
+                         "pointwright: empty: cannot be read (No such file or directory)\n");
+    CHECK_FALSE(fs::exists(folder / "out.exe"));
+}
+
+TEST_CASE("a file that is no cursor is refused from its first bytes; a huge cursor is warned of") {
+    fs::path folder = Scratch("sizes");
+    FakeStub(folder);
+    // Sparse: 64 GiB of nothing that no build could read whole in the time a test has.
+    WriteFile(folder / "huge.cur", std::string("not a cursor at all"));
+    fs::resize_file(folder / "huge.cur", 64ull << 30);
+    Run refused = RunPointwright(
+        folder, {"build", "--title", "T", "huge.cur", "-o", "out.exe", "--stub", "stub.exe"});
+    CHECK(refused.status == 1);
+    CHECK(refused.err == "pointwright: huge.cur: not a cursor file\n");
+    fs::remove(folder / "huge.cur");
+
+    // A cursor may carry bytes after its image: 17 MB of them.
+    WriteFile(folder / "big.cur", TinyCursor());
+    fs::resize_file(folder / "big.cur", 17000000);
+    Run warned = RunPointwright(
+        folder, {"build", "--title", "T", "big.cur", "-o", "out.exe", "--stub", "stub.exe"});
+    CHECK(warned.status == 0);
+    CHECK(warned.err == "pointwright: warning: big.cur: is 17.0 MB; the installer holds every "
+                        "cursor in memory while it runs, and no cursor needs a file this large\n");
+}

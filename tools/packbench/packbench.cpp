@@ -1,0 +1,43 @@
+// Packs one package of the given cursor files with each packer pointwright knows and prints
+// the packed sizes and times side by side:
+//   packbench LABEL FILE...
+#include "pointwright/package_writer.h"
+#include "pointwright/packers.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+using namespace pointwright;
+
+int main(int argc, char **argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: packbench LABEL FILE...\n");
+        return 2;
+    }
+    PackageContent content;
+    content.texts[TEXT_TITLE] = "Benchmark";
+    unsigned long long fileBytes = 0;
+    for (int i = 2; i < argc; ++i) {
+        std::filesystem::path path(argv[i]);
+        content.entries.push_back({path.stem().string(), ReadFileBytes(path)});
+        fileBytes += content.entries.back().file.size();
+    }
+    Bytes block = LayOutPackageBlock(content, "benchmark");
+    std::printf("%s: %d files, %llu bytes, block %zu bytes\n", argv[1], argc - 2, fileBytes,
+                block.size());
+    unsigned long long zlibSize = 0;
+    for (auto [packer, name] :
+         {std::pair{Packer::Zlib9, "zlib 9"}, std::pair{Packer::Libdeflate, "libdeflate 12"},
+          std::pair{Packer::Zopfli, "zopfli"}}) {
+        auto start = std::chrono::steady_clock::now();
+        Bytes packed = CompressZlibStream(block, packer, "benchmark");
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (packer == Packer::Zlib9)
+            zlibSize = packed.size();
+        std::printf("  %-14s %10zu bytes  %+6.2f%%  %8.2f s\n", name, packed.size(),
+                    100.0 * (static_cast<double>(packed.size()) - zlibSize) / zlibSize, seconds);
+    }
+    return 0;
+}
