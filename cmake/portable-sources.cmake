@@ -9,6 +9,7 @@ set(FERNHOLD_PORTABLE_SOURCES
   package/text_filter.cpp
   cursors/decoders.cpp
   cursors/animated.cpp
+  cursors/animation.cpp
   cursors/composite.cpp
   cursors/png.cpp
   cursors/picture_cache.cpp

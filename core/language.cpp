@@ -1,6 +1,6 @@
 #include "core/language.h"
 
-LanguageCode UiLanguage = LANGUAGE_ENGLISH;
+LanguageCode UiLanguage;
 
 LanguageCode UiLanguageForPrimaryId(unsigned int primaryLanguageId)
 {

@@ -15,8 +15,14 @@ enum {
     LANGUAGE_UKRAINIAN = 26
 };
 
-// Written once at start, read by every lookup and by the text filter.
+// Written once at start, read by every lookup and by the text filter. Zero until then, which
+// reads as English (CurrentUiLanguage): a global with a value of its own would give the
+// installer a data section, 512 bytes of file for 4 bytes.
 extern LanguageCode UiLanguage;
+inline LanguageCode CurrentUiLanguage()
+{
+    return UiLanguage ? UiLanguage : LANGUAGE_ENGLISH;
+}
 
 // Portable rules: which UI language a Windows primary language id selects, and the string id
 // offset and template suffix of a UI language.

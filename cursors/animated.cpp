@@ -3,6 +3,7 @@
 // Frames are not copied: each is the span of its "icon" chunk's data inside the file bytes,
 // which outlive the call, so an image offset past the end of its frame is refused just as
 // it would be in a copy. Every chunk is cut to what its file or list really holds.
+#include "cursors/animation.h"
 #include "cursors/decoders.h"
 #include "package/package.h"
 
@@ -38,12 +39,14 @@ static bool NextChunk(const ByteSpan *span, ReadOffset *offset, Chunk *chunk)
 struct Step {
     unsigned int value;
     unsigned int frame;  // 1 + the index of the frame it resolved to; 0 for none
+    unsigned int rate;   // jiffies from the "rate" chunk; 0 for none
     bool live;
 };
 
 struct Animation {
     Step *steps;         // null until the first "anih"
     unsigned int stepCount;
+    unsigned int displayRate;
     ByteSpan *frames;
     unsigned int frameRoom;
     unsigned int framesRead;
@@ -76,7 +79,8 @@ static bool ReadAnimationHeader(Animation *animation, const ByteSpan *data, unsi
     offset = 4;
     ReadUint32(&fields, &offset, &frameCount);
     ReadUint32(&fields, &offset, &stepCount);
-    offset = 32;
+    offset = 28;
+    ReadUint32(&fields, &offset, &animation->displayRate);
     ReadUint32(&fields, &offset, &flags);
     // No step count means no image: stopping here saves the tables.
     if (!(flags & 1) || frameCount == 0 || stepCount == 0)
@@ -101,12 +105,19 @@ static bool ReadAnimationHeader(Animation *animation, const ByteSpan *data, unsi
 }
 
 // Whole values only, one per step from the first; values past the steps are ignored.
-static void ReadSequence(Animation *animation, const ByteSpan *data)
+// A "rate" chunk's values are read alike, as rates: steps a short chunk does not reach keep
+// the header's rate. Rates are applied once the steps are settled, so a "rate" may stand
+// anywhere after the "anih".
+static void ReadSequence(Animation *animation, const ByteSpan *data, bool rates)
 {
     ReadOffset offset = 0;
     unsigned int value;
-    for (unsigned int n = 0; n < animation->stepCount && ReadUint32(data, &offset, &value); n++)
-        SetStepValue(animation, &animation->steps[n], value);
+    for (unsigned int n = 0; n < animation->stepCount && ReadUint32(data, &offset, &value); n++) {
+        if (rates)
+            animation->steps[n].rate = value;
+        else
+            SetStepValue(animation, &animation->steps[n], value);
+    }
 }
 
 // Frames read before the "anih" or past its frame count have no place and are ignored.
@@ -150,7 +161,9 @@ static bool WalkChunks(Animation *animation, const ByteSpan *file)
             if (!ReadAnimationHeader(animation, &chunk.data, file->length))
                 return false;
         } else if (chunk.id == TAG('s', 'e', 'q', ' ')) {
-            ReadSequence(animation, &chunk.data);
+            ReadSequence(animation, &chunk.data, false);
+        } else if (chunk.id == TAG('r', 'a', 't', 'e')) {
+            ReadSequence(animation, &chunk.data, true);
         } else if (chunk.id == TAG('L', 'I', 'S', 'T') && chunk.size >= 4) {
             // The list's own pad byte counts as part of it, as sub-chunks may end there.
             const ByteSpan list = {chunk.data.bytes, offset - start - 8};
@@ -171,11 +184,12 @@ static bool WalkChunks(Animation *animation, const ByteSpan *file)
 void DecodeAnimatedCursor(CursorEntry *entry)
 {
     const ByteSpan file = {entry->fileBytes, entry->fileBytes ? entry->fileSize : 0};
-    Animation animation = {0, 0, 0, 0, 0};
+    Animation animation = {0, 0, 0, 0, 0, 0};
     if (!WalkChunks(&animation, &file)) {
         NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
     } else {
-        // Steps that resolve to no frame are passed over: the others still show.
+        // Steps that resolve to no frame are passed over, with their time: the others still
+        // show, each for its own time.
         for (unsigned int n = 0; n < animation.stepCount; n++) {
             Step *step = &animation.steps[n];
             Settle(step, animation.framesRead);
@@ -184,10 +198,13 @@ void DecodeAnimatedCursor(CursorEntry *entry)
             const ByteSpan *frame = &animation.frames[step->frame - 1];
             ReadOffset at = 18;
             unsigned int imageOffset;
+            PreviewImage *image = 0;
             if (ReadUint32(frame, &at, &imageOffset))
-                AppendImageAt(entry, frame, imageOffset);
+                image = AppendImageAt(entry, frame, imageOffset);
             else
                 NoteNoImage(entry, NO_IMAGE_OUTSIDE_FILE);
+            if (image)
+                image->stepTime = StepTimeFromRates(step->rate, animation.displayRate);
         }
     }
     free(animation.steps);

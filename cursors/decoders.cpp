@@ -82,16 +82,18 @@ bool ReadCursorImage(const ByteSpan *buffer, ReadOffset *offset, PreviewImage *i
     return true;
 }
 
-void AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset)
+PreviewImage *AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset)
 {
-    PreviewImage *image = (PreviewImage *)malloc(sizeof(PreviewImage));
+    // Zeroed: a still image has no step time.
+    PreviewImage *image = (PreviewImage *)calloc(1, sizeof(PreviewImage));
     int why = NO_IMAGE_NO_MEMORY;
     if (image && ReadCursorImage(buffer, &offset, image, &why)) {
         AppendPreviewImage(entry, image);
-        return;
+        return image;
     }
     NoteNoImage(entry, why);
     free(image);
+    return 0;
 }
 
 static int CheckImageData(PreviewImage *image)

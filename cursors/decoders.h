@@ -4,10 +4,10 @@
 
 #include "cursors/preview.h"
 
-// Reads the image at offset in buffer into a new record at the tail of entry's list. An
-// image that cannot be read, or a record that cannot be allocated, only loses that image; its
-// reason is noted in the entry.
-void AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset);
+// Reads the image at offset in buffer into a new record at the tail of entry's list, and
+// gives that record. An image that cannot be read, or a record that cannot be allocated,
+// only loses that image (null); its reason is noted in the entry.
+PreviewImage *AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset);
 
 // Checks the PNG data of the image the welcome page would pick, once a decoder has read all
 // of an entry's images (see ReadCursorImage).

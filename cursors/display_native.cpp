@@ -6,6 +6,12 @@
 #include <stdlib.h>
 
 static unsigned int Background = 0xFFFFFF;
+static unsigned int Live;
+
+unsigned int LiveDisplayBitmaps()
+{
+    return Live;
+}
 
 void SetDisplayBackground(unsigned char red, unsigned char green, unsigned char blue)
 {
@@ -28,11 +34,13 @@ DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length,
         free(surface);
         return 0;
     }
+    Live++;
     return surface;
 }
 
 void ReleaseDisplayBitmap(DisplayBitmap bitmap)
 {
+    Live -= bitmap != 0;
     free(bitmap);
 }
 

@@ -11,4 +11,8 @@ struct CompositedSurface {
 // The window colour the surfaces are composited over; white until set.
 void SetDisplayBackground(unsigned char red, unsigned char green, unsigned char blue);
 
+// How many surfaces are made and not yet released: the tests check that what holds them
+// lets them go.
+unsigned int LiveDisplayBitmaps();
+
 #endif

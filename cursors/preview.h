@@ -17,6 +17,7 @@ struct PreviewImage {
     unsigned int blockLength;    // the block's own length, checked to lie inside the file
     bool unchecked;              // a PNG stream whose data has not been inflated yet
     PreviewImage *next;
+    unsigned int stepTime;  // milliseconds an animation step shows (animation.h); 0 when still
 };
 
 // Why a cursor, or one of its images, yields no image. A cursor reports the last of these
@@ -93,12 +94,19 @@ DisplayBitmap MakeDisplayBitmap(const unsigned char *block, unsigned int length,
 void ReleaseDisplayBitmap(DisplayBitmap bitmap);
 
 // Display bitmaps for the pictures a page draws, made on first use at the drawn size and
-// kept for the few cells in view: PICTURE_CACHE_SIZE of them, the earliest made released when
-// a new one needs its place. Null when the bitmap cannot be made.
+// kept for the few cells in view: PICTURE_CACHE_STILL still pictures, and the rest of the
+// places for the steps of animations, the earliest made of its kind released when a new one
+// needs its place. A picture is known by its bytes, so steps that show one frame share it.
+// Null when the bitmap cannot be made.
 DisplayBitmap CachedDisplayBitmap(const PreviewImage *image, int width, int height);
-enum { PICTURE_CACHE_SIZE = 16 };
-// Releases every bitmap the cache holds (when the page closes).
-void ReleasePictureCache();
+// Sixteen still pictures (the eight cells the list shows, twice over), and room for eight
+// animations of 54 steps (the most among real ones): 448 bitmaps of 48 x 48 pixels are 4 MB.
+// Beyond that a moving cell makes its pictures again at each step, which costs time but no
+// more memory.
+enum { PICTURE_CACHE_SIZE = 448, PICTURE_CACHE_STILL = 16 };
+// Releases every bitmap the cache holds (when the page closes), or only the animation steps'
+// (when no animation is in view).
+void ReleasePictureCache(bool stepsOnly = false);
 
 // The image a preview cell shows: the one nearest a target size (size class 0, 1 or 2 for
 // 16, 32 or 48 pixels) and colour depth (colour class 0 to 3, aiming at 1, 4, 8 or 24 bits),

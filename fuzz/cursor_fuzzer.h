@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-inline void FuzzDecoder(void (*decode)(CursorEntry *), const unsigned char *data, size_t size)
+// check, when given, sees the decoded entry before it is released.
+inline void FuzzDecoder(void (*decode)(CursorEntry *), const unsigned char *data, size_t size,
+                        void (*check)(const CursorEntry *) = nullptr)
 {
     CursorEntry entry{};
     entry.fileSize = static_cast<unsigned int>(size);
@@ -50,6 +52,8 @@ inline void FuzzDecoder(void (*decode)(CursorEntry *), const unsigned char *data
             ReleaseDisplayBitmap(surface);
         }
     }
+    if (check)
+        check(&entry);
     ReleasePreviewImages(entry.images);
     std::free(entry.fileBytes);
 }

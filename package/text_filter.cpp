@@ -65,7 +65,7 @@ void FilterLanguageText(char *text)
     const char *at = text;
     while (*at) {
         if (*at != '#') {
-            if (section == 0 || section == UiLanguage)
+            if (section == 0 || section == CurrentUiLanguage())
                 *out++ = *at;
             at++;
             continue;

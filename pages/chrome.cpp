@@ -95,7 +95,11 @@ bool PaintPageBanner(HWND page, HDC dc)
 static void ShowBannerPicture(HWND page)
 {
     if (!BannerPicture) {
-        RECT place = {0, 0, 32, 30};
+        // Set field by field: an initialised RECT would be copied from the data section.
+        RECT place;
+        place.left = place.top = 0;
+        place.right = 32;
+        place.bottom = 30;
         MapDialogRect(page, &place);
         const int size = place.right < place.bottom ? place.right : place.bottom;
         if (size <= 48)

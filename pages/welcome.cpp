@@ -1,6 +1,8 @@
 // The welcome page: every cursor of the library with its picture, name and kind, their
-// number and the package's size, and the way to the about box.
+// number and the package's size, and the way to the about box. Animated cursors play in
+// their cells.
 #include "core/language.h"
+#include "cursors/animation.h"
 #include "core/wizard.h"
 #include "package/package.h"
 #include "pages/chrome.h"
@@ -63,6 +65,87 @@ static void AlignValuesWithLabels(HWND page)
     }
 }
 
+// The animations' clock counts the milliseconds the page has played them: it stands still
+// while the about box is open. One timer on the page wakes it for the next change among the
+// visible cells, and none runs while no visible cell is animated. The timer goes with the
+// page's window; the clock runs on from one opening of the page to the next (it is a loop:
+// where it starts matters to nobody).
+enum { ANIMATION_TIMER = 1 };
+static HWND AnimationPage;          // null while the about box is open: the clock stands still
+static unsigned int AnimationElapsed;
+static DWORD AnimationTick;
+static unsigned int AnimationDue;   // the clock's time when the timer fires; 0: none runs
+static unsigned int AnimationStepped; // the clock's time when the cells were last checked
+
+static unsigned int AnimationNow()
+{
+    const DWORD now = GetTickCount();
+    if (AnimationPage)
+        AnimationElapsed += now - AnimationTick;
+    AnimationTick = now;
+    return AnimationElapsed;
+}
+
+// Sets the timer to fire untilNext milliseconds from now, unless it fires sooner already.
+static void WakeAnimationIn(unsigned int now, unsigned int untilNext)
+{
+    if (!untilNext || !AnimationPage ||
+        (AnimationDue && (int)(AnimationDue - now) <= (int)untilNext))
+        return;
+    AnimationDue = now + untilNext;
+    SetTimer(AnimationPage, ANIMATION_TIMER, untilNext, 0);
+}
+
+// Repaints the visible cells whose picture changed since they were last checked and sets
+// the timer for the next change, or none, and then no step's picture is needed any more.
+// (A cell painted since then may be repainted once more; none is missed.) Cells scrolled out
+// of view are not looked at: a cell scrolled in draws its step of the moment and wakes the
+// timer itself (see DrawCell).
+static void StepAnimations()
+{
+    HWND list = GetDlgItem(AnimationPage, IDC_PREVIEW_LIST);
+    const unsigned int before = AnimationStepped, now = AnimationNow();
+    AnimationStepped = now;
+    KillTimer(AnimationPage, ANIMATION_TIMER);
+    AnimationDue = 0;
+    RECT client, cell;
+    GetClientRect(list, &client);
+    // From the first visible item to the first that starts past the list's right edge, or
+    // the last item. An empty list has a rectangle for item 0, but no item data.
+    for (int item = (int)SendMessageA(list, LB_GETTOPINDEX, 0, 0);; item++) {
+        const CursorEntry *entry = (const CursorEntry *)SendMessageA(list, LB_GETITEMDATA, item, 0);
+        if ((LRESULT)entry == LB_ERR ||
+            SendMessageA(list, LB_GETITEMRECT, item, (LPARAM)&cell) == LB_ERR ||
+            cell.left >= client.right)
+            break;
+        // A still cursor's images have no step time: they never change. (A listed entry has
+        // an image.)
+        unsigned int untilNext;
+        const unsigned char *was = AnimationStepAt(entry->images, before, &untilNext)->block;
+        const PreviewImage *shown = AnimationStepAt(entry->images, now, &untilNext);
+        if (!untilNext)
+            continue;
+        // Steps that show the same frame show the same bytes: nothing to repaint. The cell's
+        // background is erased, since a step's picture may be smaller than the one before.
+        if (shown->block != was)
+            InvalidateRect(list, &cell, TRUE);
+        WakeAnimationIn(now, untilNext);
+    }
+    if (!AnimationDue)
+        ReleasePictureCache(true);
+}
+
+// The clock takes up again from where the last step was checked or drawn.
+static void ShowAboutBoxPaused(HWND page)
+{
+    AnimationPage = 0;
+    KillTimer(page, ANIMATION_TIMER);
+    ShowAboutBox(page);
+    AnimationNow();
+    AnimationPage = page;
+    StepAnimations();
+}
+
 static void SetFont(HWND page, int id, HFONT font)
 {
     SendDlgItemMessageA(page, id, WM_SETFONT, (WPARAM)font, 0);
@@ -87,6 +170,8 @@ static INT_PTR OpenWelcomePage(HWND page)
     SendMessageA(list, LB_SETCOLUMNWIDTH, Cell.width, 0);
     for (CursorEntry *entry = Package.entries; entry; entry = entry->next)
         SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)entry);
+    AnimationDue = 0;
+    AnimationPage = page;
     return EndPageOpening(page, false);
 }
 
@@ -117,7 +202,12 @@ static void DrawCell(const DRAWITEMSTRUCT *item)
         return;
     HDC dc = item->hDC;
     const RECT *cell = &item->rcItem;
-    DrawPicture(dc, cell, PickPreviewImageNear(entry->images, ScalePixels(48), PREVIEW_COLOUR_CLASS));
+    const unsigned int now = AnimationNow();
+    unsigned int untilNext;
+    DrawPicture(dc, cell,
+                CellPicture(entry->images, entry->animated == 1, ScalePixels(48), now, &untilNext));
+    // A moving cell that comes into view wakes the timer for its next step.
+    WakeAnimationIn(now, untilNext);
     const int margin = ScalePixels(2);
     RECT separator = {cell->right - 1, cell->top + margin, cell->right, cell->bottom - margin};
     FillRect(dc, &separator, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
@@ -150,7 +240,7 @@ static INT_PTR HandleWelcomeCommand(HWND page, WPARAM wParam)
         EndDialog(page, RESULT_CANCEL);
         return TRUE;
     case IDC_ABOUT:
-        ShowAboutBox(page);
+        ShowAboutBoxPaused(page);
         return TRUE;
     }
     return FALSE;
@@ -173,6 +263,9 @@ INT_PTR CALLBACK WelcomePageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     case WM_COMMAND:
         return HandleWelcomeCommand(page, wParam);
+    case WM_TIMER:  // the page's only timer
+        StepAnimations();
+        return TRUE;
     case WM_DESTROY:
         ReleasePictureCache();
         return FALSE;

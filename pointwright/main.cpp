@@ -88,7 +88,7 @@ const char ExtractHelp[] =
 
 const char PreviewHelp[] =
     "usage: pointwright preview LIBRARY.txt|INSTALLER.exe -o SHEET.png [--codepage N]\n"
-    "                           [--rows N] [--font FILE]\n"
+    "                           [--rows N] [--font FILE] [--steps FOLDER]\n"
     "\n"
     "Draws the welcome page's list item (67 x 88 pixels: picture, name, kind) for every\n"
     "cursor the installer lists, in its order, as the English installer does. The items\n"
@@ -96,6 +96,11 @@ const char PreviewHelp[] =
     "top to bottom, the columns running left to right, as in the installer's list. A file\n"
     "ending in .exe is read as an installer, any other as a library description. The names\n"
     "are drawn 9 pixels high in --font FILE, else in what fontconfig gives for Tahoma.\n"
+    "An animated cursor's item shows its first step; the installer plays the steps.\n"
+    "\n"
+    "  --steps FOLDER  also draw every step of each animated cursor, 32 to a row, each\n"
+    "                  with the time it shows, into FOLDER/NAME.png\n"
+    "\n"
     "pointwright.exe has no preview: it is in the native build only.\n";
 
 const char *HelpFor(const std::string &command) {
@@ -269,7 +274,8 @@ int Preview(const std::vector<std::string> &arguments) {
                                         {{"--output", "-o", true, false},
                                          {"--codepage", "", true, false},
                                          {"--rows", "", true, false},
-                                         {"--font", "", true, false}});
+                                         {"--font", "", true, false},
+                                         {"--steps", "", true, false}});
     if (line.help)
         return ShowHelp(PreviewHelp);
     if (line.positional.size() != 1)
@@ -279,6 +285,8 @@ int Preview(const std::vector<std::string> &arguments) {
     request.codePage = CodePageOption(line);
     if (line.has("--font"))
         request.font = PathFromUtf8(line.value("--font"));
+    if (line.has("--steps"))
+        request.steps = PathFromUtf8(line.value("--steps"));
     if (line.has("--rows")) {
         std::string value = line.value("--rows");
         bool digits = !value.empty() && value.size() <= 6 &&

@@ -4,6 +4,7 @@
 // Windows draw Tahoma.
 #include "pointwright/preview.h"
 
+#include "cursors/animation.h"
 #include "cursors/display_native.h"
 #include "cursors/preview.h"
 #include "package/package.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <set>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -235,11 +237,13 @@ class Font {
     FT_Face face_ = nullptr;
 };
 
-// The English page's texts: the other languages' string tables have no kind texts.
+// The English page's texts: the other languages' string tables have no kind texts. The
+// picture is image, or with none the one the cell shows as the page opens.
 void DrawCell(Sheet &sheet, const Font &font, const CursorEntry &entry, int codePage,
-              const Rect &cell) {
-    DrawPicture(sheet, cell,
-                PickPreviewImage(entry.images, PREVIEW_SIZE_CLASS, PREVIEW_COLOUR_CLASS));
+              const Rect &cell, const PreviewImage *image = nullptr) {
+    unsigned int untilNext = 0;
+    DrawPicture(sheet, cell, image ? image : CellPicture(entry.images, entry.animated == 1, 48, 0,
+                                                         &untilNext));
     for (int y = cell.top + 2; y < cell.bottom - 2; ++y)
         sheet.Set(cell.right - 1, y, LightGrey, cell);
     std::u32string name = DecodeCodePage(codePage, entry.name);
@@ -313,6 +317,62 @@ std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &cod
     return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where, codePage);
 }
 
+// A step strip's row: the cells of 32 steps side by side, each with its time on a line
+// below it; a cursor with more steps takes more rows.
+constexpr int STRIP_COLUMNS = 32, STRIP_TIME_LINE = 12;
+constexpr int STRIP_CELL_HEIGHT = PREVIEW_CELL_HEIGHT + STRIP_TIME_LINE;
+// libpng's limit of a million rows, in whole rows of steps.
+constexpr long long STRIP_MOST_STEPS = 1000000LL / STRIP_CELL_HEIGHT * STRIP_COLUMNS;
+
+Bytes DrawStepStrip(const Font &font, const CursorEntry &entry, int codePage,
+                    const std::string &where) {
+    long long count = 0;
+    for (const PreviewImage *image = entry.images; image; image = image->next)
+        ++count;
+    if (count > STRIP_MOST_STEPS)
+        Fail(where, "would show " + std::to_string(count) + " steps; a strip holds " +
+                        std::to_string(STRIP_MOST_STEPS) + " at most");
+    const int steps = static_cast<int>(count);
+    const int columns = std::min(steps, static_cast<int>(STRIP_COLUMNS));
+    const int rows = (steps + STRIP_COLUMNS - 1) / STRIP_COLUMNS;
+    Sheet strip(columns * PREVIEW_CELL_WIDTH, rows * STRIP_CELL_HEIGHT);
+    int index = 0;
+    for (const PreviewImage *image = entry.images; image; image = image->next, ++index) {
+        const int left = index % STRIP_COLUMNS * PREVIEW_CELL_WIDTH;
+        const int top = index / STRIP_COLUMNS * STRIP_CELL_HEIGHT;
+        const Rect cell = {left, top, left + PREVIEW_CELL_WIDTH, top + PREVIEW_CELL_HEIGHT};
+        DrawCell(strip, font, entry, codePage, cell, image);
+        const std::string time = std::to_string(image->stepTime) + " ms";
+        const Rect line = {left, cell.bottom, cell.right, cell.bottom + STRIP_TIME_LINE};
+        font.DrawLine(strip, std::u32string(time.begin(), time.end()), line, line, KindGrey);
+    }
+    return EncodePng(strip, where);
+}
+
+struct Strip {
+    fs::path path;
+    Bytes png;
+};
+
+std::vector<Strip> DrawStepStrips(const LoadedPackage &package, const Font &font, int codePage,
+                                  const fs::path &folder) {
+    std::vector<Strip> strips;
+    // Two entries may share a name: the later ones are numbered, as extract numbers them.
+    std::set<std::string> taken;
+    for (const CursorEntry *entry = package.entries(); entry; entry = entry->next) {
+        if (!entry->animated)
+            continue;
+        const std::string name = PackageTextToUtf8(entry->name, codePage);
+        std::string candidate = name + ".png";
+        for (int number = 2; taken.count(LowerAscii(candidate)); ++number)
+            candidate = name + " (" + std::to_string(number) + ").png";
+        taken.insert(LowerAscii(candidate));
+        const fs::path path = folder / PathFromUtf8(candidate);
+        strips.push_back({path, DrawStepStrip(font, *entry, codePage, ShowPath(path))});
+    }
+    return strips;
+}
+
 } // namespace
 
 std::vector<std::string> WritePreviewSheet(const PreviewRequest &request) {
@@ -346,7 +406,23 @@ std::vector<std::string> WritePreviewSheet(const PreviewRequest &request) {
         DrawCell(sheet, font, *entry, codePage,
                  {left, top, left + PREVIEW_CELL_WIDTH, top + PREVIEW_CELL_HEIGHT});
     }
-    WriteFileReplacing(request.output, EncodePng(sheet, ShowPath(request.output)));
+    const Bytes png = EncodePng(sheet, ShowPath(request.output));
+    if (!request.steps.empty()) {
+        std::vector<Strip> strips = DrawStepStrips(*package, font, codePage, request.steps);
+        if (strips.empty())
+            warnings.push_back(ShowPath(request.input) +
+                               ": no animated cursor: no step strip was written");
+        std::error_code error;
+        if (!strips.empty())
+            fs::create_directories(request.steps, error);
+        if (!strips.empty() && (error || !fs::is_directory(request.steps)))
+            Fail(ShowPath(request.steps), "cannot be created as a folder" +
+                                              (error ? " (" + error.message() + ")"
+                                                     : std::string()));
+        for (const Strip &strip : strips)
+            WriteFileReplacing(strip.path, strip.png);
+    }
+    WriteFileReplacing(request.output, png);
     return warnings;
 }
 

@@ -16,9 +16,13 @@ struct PreviewRequest {
     std::optional<int> codePage;  // from the command line: wins over the description's
     int rows = 0;                 // cells per column; 0 leaves the choice to the sheet
     std::filesystem::path font;   // empty: the one fontconfig gives for Tahoma
+    std::filesystem::path steps;  // a folder for one strip per animated cursor; empty: none
 };
 
-// Writes the sheet, or fails (naming the file at fault) leaving no picture behind. Returns
+// Writes the sheet, and with steps a strip per animated cursor (NAME.png, named and numbered
+// as extract names the cursor files): every step's cell as the installer draws it at that
+// step, its time below it, 32 steps to a row. Fails (naming the file at fault) before
+// writing any picture when one cannot be made. Returns
 // the warnings: cursors the installer leaves out or writes under another name. The native
 // build alone can draw; pointwright.exe fails saying so.
 std::vector<std::string> WritePreviewSheet(const PreviewRequest &request);

@@ -130,20 +130,30 @@ Bytes List(const char *type, std::initializer_list<Bytes> chunks, int64_t declar
     return Chunk("LIST", data, declared);
 }
 
-Bytes Anih(uint32_t frames, uint32_t steps, uint32_t flags)
+Bytes Anih(uint32_t frames, uint32_t steps, uint32_t flags, uint32_t displayRate)
 {
     Bytes data;
-    for (uint32_t field : {36u, frames, steps, 0u, 0u, 0u, 0u, 10u, flags})
+    for (uint32_t field : {36u, frames, steps, 0u, 0u, 0u, 0u, displayRate, flags})
         Put32(data, field);
     return Chunk("anih", data);
 }
 
-Bytes Seq(std::initializer_list<uint32_t> values)
+static Bytes Values(const char *id, std::initializer_list<uint32_t> values)
 {
     Bytes data;
     for (uint32_t value : values)
         Put32(data, value);
-    return Chunk("seq ", data);
+    return Chunk(id, data);
+}
+
+Bytes Seq(std::initializer_list<uint32_t> values)
+{
+    return Values("seq ", values);
+}
+
+Bytes Rate(std::initializer_list<uint32_t> values)
+{
+    return Values("rate", values);
 }
 
 Bytes Frames(std::initializer_list<int> widths)
@@ -176,6 +186,14 @@ std::vector<int> Decoded::widths() const
     return out;
 }
 
+std::vector<unsigned> Decoded::stepTimes() const
+{
+    std::vector<unsigned> out;
+    for (const Seen &image : images)
+        out.push_back(image.stepTime);
+    return out;
+}
+
 DisplayBitmap MakeNaturalBitmap(const Bytes &block)
 {
     ByteSpan span = {block.data(), static_cast<unsigned>(block.size())};
@@ -199,7 +217,8 @@ Decoded Decode(const Bytes &file)
     for (PreviewImage *image = entry.images; image; image = image->next) {
         const CompositedSurface *surface = static_cast<const CompositedSurface *>(
             MakeDisplayBitmap(image->block, image->blockLength, image->width, image->height));
-        decoded.images.push_back({image->width, image->height, image->bitCount, surface != nullptr});
+        decoded.images.push_back({image->width, image->height, image->bitCount, surface != nullptr,
+                                  image->stepTime});
         decoded.pixels.push_back(
             surface ? Bytes(surface->pixels,
                             surface->pixels + 4 * static_cast<size_t>(surface->width) * surface->height)

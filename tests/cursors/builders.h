@@ -46,8 +46,9 @@ namespace riff {
 // A chunk with its pad byte; declared replaces the size field when not negative.
 Bytes Chunk(const char *id, const Bytes &data, int64_t declared = -1);
 Bytes List(const char *type, std::initializer_list<Bytes> chunks, int64_t declared = -1);
-Bytes Anih(uint32_t frames, uint32_t steps, uint32_t flags = 1);
+Bytes Anih(uint32_t frames, uint32_t steps, uint32_t flags = 1, uint32_t displayRate = 10);
 Bytes Seq(std::initializer_list<uint32_t> values);
+Bytes Rate(std::initializer_list<uint32_t> values);
 Bytes Frames(std::initializer_list<int> widths);  // a "fram" list of MarkedFrames
 Bytes File(std::initializer_list<Bytes> chunks, const char *form = "ACON");
 }
@@ -59,10 +60,12 @@ struct Decoded {
         int height;
         unsigned bitCount;
         bool hasBitmap;
+        unsigned stepTime;
     };
     std::vector<Seen> images;
     std::vector<Bytes> pixels;  // each image's surface at its own size; empty without one
     std::vector<int> widths() const;
+    std::vector<unsigned> stepTimes() const;
 };
 
 // The display bitmap of a lone image block at the image's own size; null when none.

@@ -48,21 +48,34 @@ inline Bytes TinyCursor(unsigned char shade = 0x40) {
     return file;
 }
 
-// A one-frame animated cursor around TinyCursor.
-inline Bytes TinyAnimatedCursor() {
-    Bytes frame = TinyCursor(0x80);
+// An animated cursor with one step for each shade, each step a TinyCursor of its shade,
+// shown for displayRate jiffies or its own value in rates, when given.
+inline Bytes TinyAnimatedCursor(std::vector<unsigned char> shades = {0x80},
+                                uint32_t displayRate = 10, std::vector<uint32_t> rates = {}) {
+    const uint32_t count = static_cast<uint32_t>(shades.size());
     Bytes body;
     PutTag(body, "ACON");
     PutTag(body, "anih");
     Put32(body, 36);
-    for (uint32_t field : {36u, 1u, 1u, 0u, 0u, 0u, 0u, 10u, 1u})
+    for (uint32_t field : {36u, count, count, 0u, 0u, 0u, 0u, displayRate, 1u})
         Put32(body, field);
+    if (!rates.empty()) {
+        PutTag(body, "rate");
+        Put32(body, static_cast<uint32_t>(4 * rates.size()));
+        for (uint32_t rate : rates)
+            Put32(body, rate);
+    }
+    Bytes list;
+    PutTag(list, "fram");
+    for (unsigned char shade : shades) {
+        Bytes frame = TinyCursor(shade);
+        PutTag(list, "icon");
+        Put32(list, static_cast<uint32_t>(frame.size()));
+        list.insert(list.end(), frame.begin(), frame.end());
+    }
     PutTag(body, "LIST");
-    Put32(body, static_cast<uint32_t>(4 + 8 + frame.size()));
-    PutTag(body, "fram");
-    PutTag(body, "icon");
-    Put32(body, static_cast<uint32_t>(frame.size()));
-    body.insert(body.end(), frame.begin(), frame.end());
+    Put32(body, static_cast<uint32_t>(list.size()));
+    body.insert(body.end(), list.begin(), list.end());
     Bytes file;
     PutTag(file, "RIFF");
     Put32(file, static_cast<uint32_t>(body.size()));

@@ -264,3 +264,77 @@ TEST_CASE("preview refuses bad requests and leaves no picture behind") {
         CHECK(ReadFile(folder / "Fine.cur") == TinyCursor());
     }
 }
+
+TEST_CASE("preview --steps draws every step of each animated cursor, with its time") {
+    fs::path folder = Scratch("preview-steps");
+    fs::create_directories(folder / "a");
+    fs::create_directories(folder / "b");
+    WriteFile(folder / "Still.cur", TinyCursor(0x10));
+    // Three steps of their own shades: one jiffy, a second, and the display rate (6: 100 ms).
+    WriteFile(folder / "a" / "Spin.ani", TinyAnimatedCursor({0x20, 0x60, 0xA0}, 6, {1, 60, 0}));
+    // The same name again, and 40 steps: two rows of steps, at the longest time.
+    WriteFile(folder / "b" / "Spin.ani", TinyAnimatedCursor(std::vector<unsigned char>(40, 0x50), 300));
+    WriteFile(folder / "lib.txt", std::string("title = Steps\n"
+                                              "cursor = Still.cur\n"
+                                              "cursor = a/Spin.ani\n"
+                                              "cursor = b/Spin.ani\n"));
+    Run run = RunPointwright(folder, {"preview", "lib.txt", "-o", "sheet.png", "--rows", "1",
+                                      "--steps", "strips"});
+    REQUIRE(run.status == 0);
+    CHECK(run.err.empty());
+    std::vector<std::string> written;
+    for (const auto &item : fs::directory_iterator(folder / "strips"))
+        written.push_back(item.path().filename().string());
+    std::sort(written.begin(), written.end());
+    CHECK(written == std::vector<std::string>{"Spin (2).png", "Spin.png"});
+
+    Picture sheet = ReadPng(folder / "sheet.png"), spin = ReadPng(folder / "strips" / "Spin.png");
+    REQUIRE(spin.width == 3 * 67);
+    REQUIRE(spin.height == 88 + 12);
+    // Each step's cell is the installer's cell at that step: the first is the sheet's cell.
+    bool same = true;
+    for (int y = 0; y < 88; ++y)
+        for (int x = 0; x < 67; ++x)
+            same = same && spin.at(x, y) == sheet.at(67 + x, y);
+    CHECK(same);
+    int step = 0;
+    for (int shade : {0x20, 0x60, 0xA0}) {
+        CAPTURE(step);
+        CHECK(spin.at(67 * step + 31, 29) == Rgb{shade, shade, shade});
+        CHECK(spin.at(67 * step + 33, 31) == White);
+        ++step;
+    }
+    // The times below the cells: "17 ms", "1000 ms", "100 ms", grey and of their widths.
+    Ink shortest = InkIn(spin, 0, 67, 88, 100, 192), second = InkIn(spin, 67, 134, 88, 100, 192),
+        display = InkIn(spin, 134, 201, 88, 100, 192);
+    REQUIRE(shortest.first >= 0);
+    CHECK(shortest.darkest >= 140);
+    CHECK(second.last - second.first > display.last - display.first);
+    CHECK(display.last - display.first > shortest.last - shortest.first);
+
+    Picture many = ReadPng(folder / "strips" / "Spin (2).png");
+    CHECK(many.width == 32 * 67);
+    CHECK(many.height == 2 * 100);
+    CHECK(many.at(7 * 67 + 31, 100 + 29) == Rgb{0x50, 0x50, 0x50}); // step 40, second row
+    CHECK(many.at(8 * 67 + 31, 100 + 29) == White);                   // no step 41
+    Ink longest = InkIn(many, 0, 67, 88, 100, 192);
+    CHECK(longest.last - longest.first == second.last - second.first); // "2000 ms"
+
+    SUBCASE("without an animated cursor no folder is made, and a warning says so") {
+        WriteFile(folder / "still.txt", std::string("title = Still\ncursor = Still.cur\n"));
+        Run still = RunPointwright(folder, {"preview", "still.txt", "-o", "still.png",
+                                            "--steps", "none"});
+        CHECK(still.status == 0);
+        CHECK(still.err ==
+              "pointwright: warning: still.txt: no animated cursor: no step strip was written\n");
+        CHECK_FALSE(fs::exists(folder / "none"));
+    }
+    SUBCASE("a folder that cannot be made: nothing is written") {
+        WriteFile(folder / "taken", std::string("a file"));
+        Run taken = RunPointwright(folder, {"preview", "lib.txt", "-o", "other.png", "--steps",
+                                            "taken"});
+        CHECK(taken.status == 1);
+        CHECK(taken.err.find("pointwright: taken: cannot be created as a folder") == 0);
+        CHECK_FALSE(fs::exists(folder / "other.png"));
+    }
+}

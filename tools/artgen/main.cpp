@@ -45,12 +45,40 @@ art::Bytes ProbeCursor(const std::vector<int> &sizes)
     return art::IconFile(art::IconKind::Cursor, images);
 }
 
+// The colours of `artgen steps`, in step order; the Wine tests know them.
+const std::uint32_t StepColours[] = {0xDC2828, 0x28B43C, 0x2850DC, 0xE6C81E,
+                                     0xC832C8, 0x28C8C8, 0xF08214, 0x3C3C3C};
+
+// An animated cursor of `count` steps, each a 24-bit square of one colour (the colours in
+// turn), 32 x 32 pixels at even steps and 20 x 20 at odd ones. The first step shows for half
+// a second by its own rate; the others have a rate of 0 and so show for the header's 1/10 s.
+// The Wine tests watch it play.
+art::Bytes StepsCursor(int count)
+{
+    art::Animation animation;
+    animation.title = "Steps";
+    animation.rate = 6;
+    for (int step = 0; step < count; step++) {
+        const int size = step % 2 ? 20 : 32;
+        art::DibImage image;
+        image.width = image.height = size;
+        image.bits = 24;
+        image.xor_.assign(size * size, 0xFF000000u | StepColours[step % 8]);
+        image.and_.assign(size * size, 0);
+        animation.frames.push_back(
+            art::IconFile(art::IconKind::Cursor, {{image, size / 2, size / 2}}));
+        animation.rates.push_back(step == 0 ? 30 : 0);
+    }
+    return art::AniFile(animation);
+}
+
 int Usage()
 {
     std::fputs("usage: artgen icon OUT.ico\n"
                "       artgen banner OUT.bmp\n"
                "       artgen sample OUTDIR\n"
-               "       artgen probe OUT.cur [SIZE...]\n",
+               "       artgen probe OUT.cur [SIZE...]\n"
+               "       artgen steps OUT.ani [COUNT]\n",
                stderr);
     return 2;
 }
@@ -71,12 +99,20 @@ int main(int argc, char **argv)
             sizes.push_back(32);
         return WriteFile(argv[2], ProbeCursor(sizes)) ? 0 : 1;
     }
+    if (argc == 4 && std::strcmp(argv[1], "steps") == 0) {
+        const int count = std::atoi(argv[3]);
+        if (count < 1 || count > 10000)
+            return Usage();
+        return WriteFile(argv[2], StepsCursor(count)) ? 0 : 1;
+    }
     if (argc != 3)
         return Usage();
     const std::string command = argv[1];
     const std::filesystem::path target = argv[2];
     if (command == "icon")
         return WriteFile(target, art::ProgramIcon()) ? 0 : 1;
+    if (command == "steps")
+        return WriteFile(target, StepsCursor(8)) ? 0 : 1;
     if (command == "banner")
         return WriteFile(target, art::BannerBitmap()) ? 0 : 1;
     if (command == "sample") {

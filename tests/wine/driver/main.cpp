@@ -532,6 +532,7 @@ int Usage()
           L"       fernhold-driver steps INSTALLER PAGE>ID[,ID...]... [exit] [--no-writes]\n"
           L"       fernhold-driver welcome INSTALLER [--count T] [--size T] [--items N] [--cell]\n"
           L"                               [--probe SIZE RED LEFT TOP]\n"
+          L"                               [--top ITEM] [--animation ITEM] [--measure MS]\n"
           L"                               [--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT]\n"
           L"                               [--shots DIR]\n"
           L"       fernhold-driver copywatch INSTALLER FOLDER COUNT\n"

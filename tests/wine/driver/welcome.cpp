@@ -19,6 +19,9 @@ struct WelcomeOptions {
     std::wstring installer, count, size, shots;
     int items = -1;
     ProbeImage probe;
+    int animation = -1;  // the list item showing `artgen steps`
+    int top = 0;         // the item scrolled to the list's left edge first
+    int measure = 0;     // milliseconds to watch the page sit, then scroll the list
     bool resources = false;
     std::wstring cellPicture;  // a binary PPM of the first cell's top left corner
     std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
@@ -46,6 +49,12 @@ bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *op
             options->count = arguments[++i];
         } else if (name == L"--size" && more) {
             options->size = arguments[++i];
+        } else if (name == L"--measure" && more) {
+            options->measure = _wtoi(arguments[++i].c_str());
+        } else if (name == L"--top" && more) {
+            options->top = _wtoi(arguments[++i].c_str());
+        } else if (name == L"--animation" && more) {
+            options->animation = _wtoi(arguments[++i].c_str());
         } else if (name == L"--items" && more) {
             options->items = _wtoi(arguments[++i].c_str());
         } else if (name == L"--shots" && more) {
@@ -142,9 +151,11 @@ bool CheckCellPicture(HWND list, const std::wstring &file)
 // and bottom, scaled as the cell is).
 bool CheckProbeCell(HWND list, const ProbeImage &probe)
 {
+    // The first cell in view: the list may have been scrolled.
     RECT cell = {};
-    SendMessageTimeoutW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell), SMTO_ABORTIFHUNG, 5000,
-                        nullptr);
+    const LRESULT first = SendWithTimeout(list, LB_GETTOPINDEX, 0, 0);
+    SendWithTimeout(list, LB_GETITEMRECT, static_cast<WPARAM>(first < 0 ? 0 : first),
+                    reinterpret_cast<LPARAM>(&cell));
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -181,6 +192,246 @@ void PrintResources(const Process &process)
     wchar_t id[16];
     swprintf(id, 16, L"%04lx", process.Id());
     Print(L"installer process id: " + std::wstring(id));
+}
+
+// The colours of `artgen steps`, in step order; its first step shows for 500 ms, the
+// others for 100 ms.
+const COLORREF StepColours[] = {RGB(0xDC, 0x28, 0x28), RGB(0x28, 0xB4, 0x3C), RGB(0x28, 0x50, 0xDC),
+                                RGB(0xE6, 0xC8, 0x1E), RGB(0xC8, 0x32, 0xC8), RGB(0x28, 0xC8, 0xC8),
+                                RGB(0xF0, 0x82, 0x14), RGB(0x3C, 0x3C, 0x3C)};
+const int STEP_COUNT = 8;
+
+int StepOf(COLORREF colour)
+{
+    for (int step = 0; step < STEP_COUNT; ++step)
+        if (StepColours[step] == colour)
+            return step;
+    return -1;
+}
+
+// What a cell showed while it was watched: each run of one step, with its length.
+struct Run {
+    int step;
+    DWORD milliseconds;
+};
+
+struct Watch {
+    std::vector<Run> runs;
+    bool foreign = false;   // a colour no step has
+    bool stillMoved = false;
+    bool leftOver = false;  // a corner of a large step's picture seen around a small one
+    DWORD longestBlank = 0; // the cell showed no picture (between erasing it and drawing)
+};
+
+// Samples the centre of the animated cell (the `item`th cell from the list's left edge) and
+// three pixels of the probe's still cell (the first from the left) for `milliseconds`. Only the changes are kept, so the
+// bounds below do not depend on how fast the samples come.
+Watch WatchCells(HWND list, int item, DWORD milliseconds)
+{
+    // The centre of the picture box, and a pixel the 32-pixel steps cover (from (16, 14))
+    // but the 20-pixel ones (from (22, 20)) do not.
+    POINT animated = {item * 67 + 31, 29}, corner = {item * 67 + 17, 15};
+    ClientToScreen(list, &corner);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    POINT still[] = {{16, 14}, {31, 29}, {47, 45}};
+    COLORREF stillColours[3];
+    ClientToScreen(list, &animated);
+    for (int n = 0; n < 3; ++n) {
+        const POINT at = still[n];
+        stillColours[n] = RGB(200, 4 * (at.y - 14) + 2, 4 * (at.x - 16) + 1);
+        ClientToScreen(list, &still[n]);
+    }
+    Watch watch;
+    const ULONGLONG start = GetTickCount64();
+    ULONGLONG runStart = start, now = start, blankStart = 0;
+    int current = -2;
+    while ((now = GetTickCount64()) - start < milliseconds) {
+        const COLORREF seen = ScreenPixel(animated.x, animated.y);
+        const int step = StepOf(seen);
+        // A repainted cell is erased before it is drawn: a moment of window colour between
+        // two steps is no step of its own.
+        if (seen == window) {
+            blankStart = blankStart ? blankStart : now;
+            const DWORD blank = static_cast<DWORD>(now - blankStart);
+            watch.longestBlank = blank > watch.longestBlank ? blank : watch.longestBlank;
+            Sleep(1);
+            continue;
+        }
+        blankStart = 0;
+        watch.foreign |= step < 0;
+        // Only when the centre still shows the same step: the two reads are not one instant.
+        const COLORREF edge = ScreenPixel(corner.x, corner.y);
+        if (step >= 0 && step % 2 && StepOf(ScreenPixel(animated.x, animated.y)) == step)
+            watch.leftOver |= edge != window;
+        if (step != current) {
+            if (current != -2)
+                watch.runs.push_back({current, static_cast<DWORD>(now - runStart)});
+            current = step;
+            runStart = now;
+        }
+        for (int n = 0; n < 3; ++n)
+            watch.stillMoved |= ScreenPixel(still[n].x, still[n].y) != stillColours[n];
+        Sleep(5);
+    }
+    watch.runs.push_back({current, static_cast<DWORD>(now - runStart)});
+    return watch;
+}
+
+std::wstring Describe(const Watch &watch)
+{
+    std::wstring text;
+    for (const Run &run : watch.runs)
+        text += L" " + std::to_wstring(run.step) + L":" + std::to_wstring(run.milliseconds);
+    return text;
+}
+
+// The steps play in order at their own pace and the still cell never changes. The bounds
+// are loose on purpose: a slow machine may stretch a step or skip one, but never run the
+// loop at the shortest step time, stall it, or shuffle it.
+bool CheckAnimationPace(HWND list, int item)
+{
+    const Watch watch = WatchCells(list, item, 3600);
+    Print(L"animated cell:" + Describe(watch));
+    bool ok = true;
+    if (watch.foreign) {
+        Fail(L"the animated cell showed a colour none of its steps has");
+        ok = false;
+    }
+    if (watch.stillMoved) {
+        Fail(L"the still cursor's cell changed");
+        ok = false;
+    }
+    if (watch.longestBlank > 50) {
+        Fail(L"the animated cell showed no picture for " + std::to_wstring(watch.longestBlank) +
+             L" ms");
+        ok = false;
+    }
+    if (watch.leftOver) {
+        Fail(L"a small step's picture showed over what was left of the larger one before it");
+        ok = false;
+    }
+    bool seen[STEP_COUNT] = {};
+    DWORD longestFirst = 0, longestOther = 0;
+    int backwards = 0;
+    for (size_t n = 0; n < watch.runs.size(); ++n) {
+        const Run &run = watch.runs[n];
+        if (run.step < 0)
+            continue;
+        seen[run.step] = true;
+        // The first and last runs were cut by the watch.
+        if (n > 0 && n + 1 < watch.runs.size()) {
+            DWORD &longest = run.step == 0 ? longestFirst : longestOther;
+            longest = run.milliseconds > longest ? run.milliseconds : longest;
+        }
+        if (n > 0) {
+            const int ahead = (run.step - watch.runs[n - 1].step + STEP_COUNT) % STEP_COUNT;
+            backwards += ahead < 1 || ahead > 2;
+        }
+    }
+    int distinct = 0;
+    for (bool step : seen)
+        distinct += step;
+    const size_t changes = watch.runs.size() - 1;
+    // Three loops of 1.2 s: 24 changes; at 17 ms a step there would be over 200.
+    if (distinct < 6 || changes < 10 || changes > 40 || backwards > 0) {
+        Fail(L"the animation did not play its steps in order at its pace: " +
+             std::to_wstring(distinct) + L" steps seen, " + std::to_wstring(changes) +
+             L" changes, " + std::to_wstring(backwards) + L" out of order");
+        ok = false;
+    }
+    // The first step's own rate (500 ms) against the display rate of the others (100 ms).
+    if (longestFirst < 300 || longestOther > 300) {
+        Fail(L"the steps' own times were not kept: longest first step " +
+             std::to_wstring(longestFirst) + L" ms, longest other " +
+             std::to_wstring(longestOther) + L" ms");
+        ok = false;
+    }
+    return ok;
+}
+
+// While the about box is open the cell stands still; once it is closed the steps go on.
+bool CheckAnimationPausedByAbout(Process &process, HWND page, HWND list, int item)
+{
+    if (!Click(page, 10029))
+        return false;
+    HWND box = WaitDialog(process, kPageTimeout, page);
+    if (!box || PageKind(box) != L"ABOUTBOX") {
+        Fail(L"the about box did not open");
+        return false;
+    }
+    WaitResponsive(box, kPageTimeout);
+    // Out of the list's way, so that the cell stays in sight.
+    RECT area;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    RECT boxRect;
+    GetWindowRect(box, &boxRect);
+    SetWindowPos(box, nullptr, area.right - (boxRect.right - boxRect.left),
+                 area.bottom - (boxRect.bottom - boxRect.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(300);
+    const Watch paused = WatchCells(list, item, 1500);
+    Print(L"animated cell behind the about box:" + Describe(paused));
+    bool ok = true;
+    if (paused.runs.size() != 1) {
+        Fail(L"the animated cell changed while the about box was open");
+        ok = false;
+    }
+    if (!Click(box, 2) || !WaitGone(box, kPageTimeout)) {
+        Fail(L"the about box did not close with OK");
+        return false;
+    }
+    const Watch resumed = WatchCells(list, item, 1500);
+    Print(L"animated cell after the about box:" + Describe(resumed));
+    if (resumed.runs.size() < 3) {
+        Fail(L"the animation did not go on after the about box closed");
+        ok = false;
+    }
+    return ok;
+}
+
+std::wstring Kilobytes(SIZE_T bytes)
+{
+    return std::to_wstring(bytes >> 10) + L" KB";
+}
+
+// Figures to read, not to judge: the page's GDI and USER objects and its memory after it sat
+// for a while, and after the list was scrolled from end to end and back. Wine's
+// GetGuiResources and GetProcessTimes give 0 for another process: tools/measure-animation.sh
+// reads the processor time from /proc and counts GDI objects from Wine's trace, by the
+// process id printed here.
+void MeasurePage(const Process &process, HWND list, int milliseconds)
+{
+    HANDLE handle = process.Handle();
+    wchar_t id[16];
+    wsprintfW(id, L"%04x", process.Id());
+    Print(std::wstring(L"measure: installer process ") + id + L", sitting for " +
+          std::to_wstring(milliseconds) + L" ms");
+    Sleep(milliseconds);
+    auto objects = [&](const wchar_t *when) {
+        PROCESS_MEMORY_COUNTERS memory = {};
+        memory.cb = sizeof memory;
+        K32GetProcessMemoryInfo(handle, &memory, sizeof memory);
+        Print(std::wstring(L"measure: ") + when + L": " +
+              std::to_wstring(GetGuiResources(handle, GR_GDIOBJECTS)) + L" GDI objects, " +
+              std::to_wstring(GetGuiResources(handle, GR_USEROBJECTS)) + L" USER objects, " +
+              L"working set " + Kilobytes(memory.WorkingSetSize) + L", peak " +
+              Kilobytes(memory.PeakWorkingSetSize) + L", private " +
+              Kilobytes(memory.PagefileUsage));
+    };
+    objects(L"sitting");
+    const LRESULT count = SendWithTimeout(list, LB_GETCOUNT, 0, 0);
+    DWORD maxGdi = 0;
+    for (LRESULT top = 0; top < count; top += 2) {
+        SendWithTimeout(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        Sleep(40);
+        const DWORD gdi = GetGuiResources(handle, GR_GDIOBJECTS);
+        maxGdi = gdi > maxGdi ? gdi : maxGdi;
+    }
+    Print(L"measure: at most " + std::to_wstring(maxGdi) + L" GDI objects while scrolling");
+    objects(L"scrolled to the end");
+    SendWithTimeout(list, LB_SETTOPINDEX, 0, 0);
+    Sleep(500);
+    objects(L"back at the start");
 }
 
 // The four ways a user closes the about box.
@@ -256,6 +507,7 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     if (!ParseWelcome(arguments, &options)) {
         Fail(L"usage: welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell] "
              L"[--probe SIZE RED LEFT TOP] [--cell-picture FILE.ppm] [--resources] "
+             L"[--animation ITEM] [--top ITEM] [--measure MS] "
              L"[--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
         return 2;
     }
@@ -277,6 +529,14 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     if (!options.size.empty())
         ok &= Expect(L"size", ControlText(page, 10005), options.size);
     HWND list = Control(page, 10002);
+    if (options.top > 0) {
+        // Scrolled so: the cells that come into view are drawn, and their animations start.
+        SendWithTimeout(list, LB_SETTOPINDEX, static_cast<WPARAM>(options.top), 0);
+        Sleep(300);
+        ok &= Expect(L"first item in view",
+                     std::to_wstring(SendWithTimeout(list, LB_GETTOPINDEX, 0, 0)),
+                     std::to_wstring(options.top));
+    }
     if (options.items >= 0)
         ok &= Expect(L"list items", std::to_wstring(SendWithTimeout(list, LB_GETCOUNT, 0, 0)),
                      std::to_wstring(options.items));
@@ -288,6 +548,13 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
         // The first cells drawn, as a person would see them.
         Sleep(500);
         PrintResources(process);
+    }
+    if (options.measure > 0)
+        MeasurePage(process, list, options.measure);
+    if (options.animation > 0) {
+        const int cell = options.animation - options.top;
+        ok &= CheckAnimationPace(list, cell);
+        ok &= CheckAnimationPausedByAbout(process, page, list, cell);
     }
     if (!options.shots.empty()) {
         CreateDirectoryW(options.shots.c_str(), nullptr);
