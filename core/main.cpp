@@ -143,6 +143,10 @@ static ATOM RegisterHostClass(WNDCLASSA *windowClass)
 
 static bool InitializeInstance(HINSTANCE instance)
 {
+    HDC screen = GetDC(GetDesktopWindow());
+    ScreenDpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(GetDesktopWindow(), screen);
+    PreviewTargetSize = ScalePixels(48);
     if (!LoadPackage(instance)) {
         char text[256];
         lstrcpynA(text, LocalizedString(IDS_LOAD_FAILED), sizeof text);
@@ -163,10 +167,6 @@ static bool InitializeInstance(HINSTANCE instance)
     windowClass.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     windowClass.lpszMenuName = WindowClassName;
     windowClass.lpszClassName = WindowClassName;
-
-    HDC screen = GetDC(GetDesktopWindow());
-    ScreenDpiY = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(GetDesktopWindow(), screen);
 
     SmallFont = CreateTahoma(-7, FW_NORMAL);
     HeadingFont = CreateTahoma(10, FW_BOLD);

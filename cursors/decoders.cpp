@@ -113,8 +113,8 @@ static int CheckImageData(PreviewImage *image)
 // directory or an animation names it again and again) and the damaged ones are left out.
 void SettlePreviewImages(CursorEntry *entry)
 {
-    PreviewImage *picked = (PreviewImage *)PickPreviewImage(entry->images, PREVIEW_SIZE_CLASS,
-                                                            PREVIEW_COLOUR_CLASS);
+    PreviewImage *picked = (PreviewImage *)PickPreviewImageNear(entry->images, PreviewPickSize(),
+                                                                PREVIEW_COLOUR_CLASS);
     if (!picked || CheckImageData(picked) == NO_IMAGE_NONE)
         return;
     PreviewImage **link = &entry->images;

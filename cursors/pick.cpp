@@ -60,6 +60,8 @@ static int Scaled(int length, int dpi)
 
 enum { LARGEST_DPI = 9600, LARGEST_LENGTH = 0x10000 };
 
+int PreviewTargetSize;
+
 bool PlacePreviewPictureAt(int width, int height, int dpi, PicturePlacement *placement)
 {
     if (width <= 0 || height <= 0 || dpi <= 0 || dpi > LARGEST_DPI)

@@ -118,6 +118,16 @@ const PreviewImage *PickPreviewImage(const PreviewImage *head, int sizeClass, in
 // display's scale makes it (48 pixels at 96 DPI, 96 at 192).
 const PreviewImage *PickPreviewImageNear(const PreviewImage *head, int size, int colourClass);
 
+// The size the welcome page's picture box aims at in display pixels. The installer sets it
+// from the display's DPI before it reads the package, so that the image whose data is
+// checked at load (SettlePreviewImages) is the one the page shows; zero reads as 48, the
+// size at 96 DPI.
+extern int PreviewTargetSize;
+inline int PreviewPickSize()
+{
+    return PreviewTargetSize ? PreviewTargetSize : 48;
+}
+
 // What the welcome page asks for, and the size of its list items: shared by the installer
 // and the authoring tool's preview so that both show the same cells.
 enum {

@@ -205,7 +205,7 @@ static void DrawCell(const DRAWITEMSTRUCT *item)
     const unsigned int now = AnimationNow();
     unsigned int untilNext;
     DrawPicture(dc, cell,
-                CellPicture(entry->images, entry->animated == 1, ScalePixels(48), now, &untilNext));
+                CellPicture(entry->images, entry->animated == 1, PreviewPickSize(), now, &untilNext));
     // A moving cell that comes into view wakes the timer for its next step.
     WakeAnimationIn(now, untilNext);
     const int margin = ScalePixels(2);
