@@ -21,6 +21,9 @@ using PackProgress = std::function<void(size_t packed, size_t total)>;
 // False when this build of pointwright has no such packer.
 bool HasPacker(Packer packer);
 
+// The block as one zlib stream at zlib's level 9. Fails naming where when zlib cannot.
+Bytes PackWithZlib9(const Bytes &block, const std::string &where);
+
 // The block as one zlib stream. Fails naming where when the packer cannot.
 Bytes CompressZlibStream(const Bytes &block, Packer packer, const std::string &where,
                          const PackProgress &progress = nullptr);

@@ -15,17 +15,6 @@ namespace pointwright {
 
 namespace {
 
-Bytes WithZlib(const Bytes &block, const std::string &where) {
-    uLongf length = compressBound(static_cast<uLong>(block.size()));
-    Bytes packed(length);
-    int result = compress2(packed.data(), &length, block.data(), static_cast<uLong>(block.size()),
-                           Z_BEST_COMPRESSION);
-    if (result != Z_OK)
-        Fail(where, std::string("cannot compress the package (zlib: ") + zError(result) + ")");
-    packed.resize(length);
-    return packed;
-}
-
 Bytes WithLibdeflate(const Bytes &block, const std::string &where) {
     std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
         libdeflate_alloc_compressor(12), libdeflate_free_compressor);
@@ -81,7 +70,7 @@ Bytes CompressZlibStream(const Bytes &block, Packer packer, const std::string &w
                          const PackProgress &progress) {
     switch (packer) {
     case Packer::Zlib9:
-        return WithZlib(block, where);
+        return PackWithZlib9(block, where);
     case Packer::Libdeflate:
         return WithLibdeflate(block, where);
     case Packer::Zopfli:

@@ -9,7 +9,8 @@ set(POINTWRIGHT_SOURCES
   package_reader.cpp
   package_writer.cpp
   stub.cpp
-  text.cpp)
+  text.cpp
+  zlib9.cpp)
 # Packing with libdeflate and zopfli: native only (Debian has them for the native build
 # alone); pointwright.exe packs with zlib.
 set(POINTWRIGHT_PACKER_SOURCES packers_native.cpp)
