@@ -9,7 +9,8 @@ endif()
 message(STATUS "stub size: ${size} bytes of ${LIMIT} (${room} to spare)")
 
 # What the cursor pictures cost, from the linker map: the code and data each object brings
-# (sections the linker dropped have address 0 and do not count).
+# to the file (sections the linker dropped have address 0, and zeroed data takes no file
+# room: neither counts).
 if(DEFINED MAP AND EXISTS "${MAP}")
   file(STRINGS "${MAP}" lines REGEX "0x[0-9a-f]+ +0x[0-9a-f]+ +[^ ]+\\.obj\\)?$")
   set(report "")
@@ -22,6 +23,9 @@ if(DEFINED MAP AND EXISTS "${MAP}")
     string(REPLACE "." "\\." objects "${objects}")
     set(bytes 0)
     foreach(line IN LISTS lines)
+      if(line MATCHES "^ (\\.bss|COMMON) ")
+        continue()
+      endif()
       if(line MATCHES "0x([0-9a-f]+) +0x([0-9a-f]+) +[^ ]*/?(${objects})\\.obj\\)?$")
         set(size "${CMAKE_MATCH_2}")
         if(NOT CMAKE_MATCH_1 MATCHES "^0+$")
