@@ -12,6 +12,51 @@
 InstallPackage Package;
 char DestinationFolder[DESTINATION_FOLDER_SIZE];
 
+unsigned char *InflatePackage(unsigned int declared, PackedPieceReader read, void *source,
+                              unsigned int *producedLength)
+{
+    // U + 10 must not wrap around; anything that large cannot be allocated anyway.
+    if (declared > 0xFFFFFFFFu - DECOMPRESSED_SPARE)
+        return 0;
+    unsigned char *block = (unsigned char *)malloc(declared + DECOMPRESSED_SPARE);
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    if (!block || inflateInit(&stream) != Z_OK) {
+        free(block);
+        return 0;
+    }
+    stream.next_out = block;
+    stream.avail_out = declared;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (!stream.avail_in) {
+            const unsigned char *piece;
+            stream.avail_in = read(source, &piece);
+            if (!stream.avail_in)
+                break;
+            stream.next_in = (Bytef *)piece;
+        }
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        free(block);
+        return 0;
+    }
+    *producedLength = (unsigned int)stream.total_out;
+    return block;
+}
+
+// Hands over what is left of a packed block in memory, all at once.
+static unsigned int ReadRestOfSpan(void *source, const unsigned char **piece)
+{
+    ByteSpan *rest = (ByteSpan *)source;
+    const unsigned int length = rest->length;
+    *piece = rest->bytes;
+    rest->length = 0;
+    return length;
+}
+
 unsigned char *DecompressPackage(const unsigned char *packed, unsigned int packedSize,
                                  unsigned int *producedLength)
 {
@@ -20,19 +65,8 @@ unsigned char *DecompressPackage(const unsigned char *packed, unsigned int packe
     unsigned int declared;
     if (!ReadUint32(&span, &offset, &declared))
         return 0;
-    // U + 10 must not wrap around; anything that large cannot be allocated anyway.
-    if (declared > 0xFFFFFFFFu - DECOMPRESSED_SPARE)
-        return 0;
-    unsigned char *block = (unsigned char *)malloc(declared + DECOMPRESSED_SPARE);
-    if (!block)
-        return 0;
-    uLongf produced = declared;
-    if (uncompress(block, &produced, packed + 4, packedSize - 4) != Z_OK) {
-        free(block);
-        return 0;
-    }
-    *producedLength = (unsigned int)produced;
-    return block;
+    ByteSpan rest = {packed + 4, packedSize - 4};
+    return InflatePackage(declared, ReadRestOfSpan, &rest, producedLength);
 }
 
 // A text is its length L (counting its stored NUL) and L bytes. The copy is always

@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <stdlib.h>
-#include <zlib.h>
 
 static bool ReadUint32At(HANDLE file, unsigned int *value)
 {
@@ -18,48 +17,36 @@ static bool ReadUint32At(HANDLE file, unsigned int *value)
     return true;
 }
 
-// Inflates the packed block as it is read, a piece at a time: holding the packed bytes whole
-// beside the block would double the memory a library of large, barely compressible cursors
-// (PNG images) takes. The same rules as DecompressPackage: room for U bytes plus the spare,
-// and the stream must end within the packed size and within U bytes.
+// The packed stream as it lies in the file, read a piece at a time: holding the packed bytes
+// whole beside the block would double the memory a library of large, barely compressible
+// cursors (PNG images) takes.
+struct PackedFile {
+    HANDLE file;
+    unsigned int left;   // bytes of the stream not read yet
+};
+
+static unsigned int ReadPackedPiece(void *source, const unsigned char **piece)
+{
+    // Static: a 16 KB piece is no stack buffer, and the package is read once.
+    static unsigned char buffer[0x4000];
+    PackedFile *packed = (PackedFile *)source;
+    DWORD want = packed->left < sizeof buffer ? packed->left : sizeof buffer, got = 0;
+    if (!want || !ReadFile(packed->file, buffer, want, &got, NULL) || got != want)
+        return 0;
+    packed->left -= want;
+    *piece = buffer;
+    return want;
+}
+
 static unsigned char *InflatePackedBlock(HANDLE file, unsigned int *producedLength)
 {
     unsigned int packedSize, declared;
     SetFilePointer(file, PACKAGE_OFFSET, NULL, FILE_BEGIN);
-    // Under 4 bytes there is not even the decompressed size; U + 10 must not wrap around.
-    if (!ReadUint32At(file, &packedSize) || packedSize < 4 || !ReadUint32At(file, &declared) ||
-        declared > 0xFFFFFFFFu - DECOMPRESSED_SPARE)
+    // Under 4 bytes there is not even the decompressed size.
+    if (!ReadUint32At(file, &packedSize) || packedSize < 4 || !ReadUint32At(file, &declared))
         return 0;
-    unsigned char *block = (unsigned char *)malloc(declared + DECOMPRESSED_SPARE);
-    // Static, zeroed once: the package is read once, and a 16 KB piece is no stack buffer.
-    static unsigned char piece[0x4000];
-    static z_stream stream;
-    if (!block || inflateInit(&stream) != Z_OK) {
-        free(block);
-        return 0;
-    }
-    stream.next_out = block;
-    stream.avail_out = declared;
-    unsigned int left = packedSize - 4;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        if (!stream.avail_in) {
-            DWORD want = left < sizeof piece ? left : sizeof piece, got = 0;
-            if (!want || !ReadFile(file, piece, want, &got, NULL) || got != want)
-                break;
-            left -= want;
-            stream.next_in = piece;
-            stream.avail_in = want;
-        }
-        result = inflate(&stream, Z_NO_FLUSH);
-    }
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END) {
-        free(block);
-        return 0;
-    }
-    *producedLength = (unsigned int)stream.total_out;
-    return block;
+    PackedFile packed = {file, packedSize - 4};
+    return InflatePackage(declared, ReadPackedPiece, &packed, producedLength);
 }
 
 static void SetDefaultDestinationFolder()

@@ -41,6 +41,16 @@ extern char DestinationFolder[DESTINATION_FOLDER_SIZE];
 unsigned char *DecompressPackage(const unsigned char *packed, unsigned int packedSize,
                                  unsigned int *producedLength);
 
+// Gives the next piece of the zlib stream at *piece and its length; 0 when none is left.
+typedef unsigned int (*PackedPieceReader)(void *source, const unsigned char **piece);
+
+// The same from a stream read a piece at a time, after its U has been read: the installer
+// inflates its package as it reads it from its own file, so that the packed bytes are never
+// held whole beside the block. Null when U + 10 does not fit 32 bits, memory runs out, or
+// the stream does not end within its pieces and within U bytes.
+unsigned char *InflatePackage(unsigned int declared, PackedPieceReader read, void *source,
+                              unsigned int *producedLength);
+
 // Reads texts, total size and entries from a decompressed block into *package, taking
 // ownership of block. False (with nothing kept, block freed) when a header field runs
 // past the produced bytes or memory runs out.
