@@ -349,17 +349,29 @@ bool CheckAnimationPace(HWND list, int item)
     return ok;
 }
 
-// While the about box is open the cell stands still; once it is closed the steps go on.
-bool CheckAnimationPausedByAbout(Process &process, HWND page, HWND list, int item)
+// Clicks "About..." and waits until the box answers; null (after saying why) when it does not
+// open.
+HWND OpenAboutBox(Process &process, HWND page)
 {
-    if (!Click(page, 10029))
-        return false;
+    if (!Click(page, 10029)) {
+        Fail(L"cannot click About...");
+        return nullptr;
+    }
     HWND box = WaitDialog(process, kPageTimeout, page);
     if (!box || PageKind(box) != L"ABOUTBOX") {
         Fail(L"the about box did not open");
-        return false;
+        return nullptr;
     }
     WaitResponsive(box, kPageTimeout);
+    return box;
+}
+
+// While the about box is open the cell stands still; once it is closed the steps go on.
+bool CheckAnimationPausedByAbout(Process &process, HWND page, HWND list, int item)
+{
+    HWND box = OpenAboutBox(process, page);
+    if (!box)
+        return false;
     // Out of the list's way, so that the cell stays in sight.
     RECT area;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -462,16 +474,9 @@ bool CheckAboutBox(Process &process, HWND page, const WelcomeOptions &options)
     const std::wstring count = ControlText(page, 10004), size = ControlText(page, 10005);
     bool ok = true;
     for (int way = CLOSE_OK; way <= CLOSE_BOX; ++way) {
-        if (!Click(page, 10029)) {
-            Fail(L"cannot click About...");
+        HWND box = OpenAboutBox(process, page);
+        if (!box)
             return false;
-        }
-        HWND box = WaitDialog(process, kPageTimeout, page);
-        if (!box || PageKind(box) != L"ABOUTBOX") {
-            Fail(L"the about box did not open");
-            return false;
-        }
-        WaitResponsive(box, kPageTimeout);
         ok &= CheckCentred(box);
         const int ids[] = {0, 10006, 10013, 10031, 10030, 10032};
         const wchar_t *names[] = {L"about caption", L"about title", L"about subtitle",
