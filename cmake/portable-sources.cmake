@@ -5,6 +5,7 @@ set(FERNHOLD_PORTABLE_SOURCES
   core/language.cpp
   core/steps.cpp
   package/loader.cpp
+  package/stream.cpp
   package/names.cpp
   package/text_filter.cpp
   cursors/decoders.cpp

@@ -203,8 +203,10 @@ void DecodeAnimatedCursor(CursorEntry *entry)
                 image = AppendImageAt(entry, frame, imageOffset);
             else
                 NoteNoImage(entry, NO_IMAGE_OUTSIDE_FILE);
-            if (image)
+            if (image) {
                 image->stepTime = StepTimeFromRates(step->rate, animation.displayRate);
+                image->frame = step->frame - 1;
+            }
         }
     }
     free(animation.steps);

@@ -140,6 +140,70 @@ void SettlePreviewImages(CursorEntry *entry)
     }
 }
 
+// A still cursor keeps the one image its cell shows.
+static void KeepPickedImageOnly(CursorEntry *entry)
+{
+    PreviewImage *picked = (PreviewImage *)PickPreviewImageNear(entry->images, PreviewPickSize(),
+                                                                PREVIEW_COLOUR_CLASS);
+    PreviewImage *image = entry->images;
+    while (image) {
+        PreviewImage *next = image->next;
+        if (image != picked)
+            free(image);
+        image = next;
+    }
+    picked->next = 0;
+    entry->images = entry->lastImage = picked;
+}
+
+bool KeepShownImages(CursorEntry *entry)
+{
+    if (!entry->images)
+        return true;
+    unsigned int frames = 0;
+    for (const PreviewImage *image = entry->images; image; image = image->next)
+        if (image->frame >= frames)
+            frames = image->frame + 1;
+    // For each frame: 0 until its block is met, then 1 + where its copy lies. Frames never
+    // overlap in their file, so the copies together are never larger than the file.
+    unsigned int *at = (unsigned int *)calloc(frames, sizeof *at);
+    if (!at)
+        return false;
+    unsigned int total = 0;
+    for (const PreviewImage *image = entry->animated ? entry->images : 0; image;
+         image = image->next) {
+        if (!at[image->frame]) {
+            at[image->frame] = 1;
+            total += image->blockLength;
+            if (total < image->blockLength)
+                total = 0xFFFFFFFFu;  // more than memory can hold: refused below
+        }
+    }
+    if (!entry->animated) {
+        KeepPickedImageOnly(entry);
+        total = entry->images->blockLength;
+    }
+    unsigned char *kept = total < 0xFFFFFFFFu ? (unsigned char *)malloc(total ? total : 1) : 0;
+    if (!kept) {
+        free(at);
+        return false;
+    }
+    memset(at, 0, frames * sizeof *at);
+    unsigned int used = 0;
+    for (PreviewImage *image = entry->images; image; image = image->next) {
+        unsigned int *copy = &at[image->frame];
+        if (!*copy) {
+            memcpy(kept + used, image->block, image->blockLength);
+            *copy = 1 + used;
+            used += image->blockLength;
+        }
+        image->block = kept + *copy - 1;
+    }
+    free(at);
+    entry->keptBytes = kept;
+    return true;
+}
+
 void DecodeStaticCursor(CursorEntry *entry)
 {
     const ByteSpan file = {entry->fileBytes, entry->fileBytes ? entry->fileSize : 0};

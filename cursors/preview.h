@@ -18,6 +18,7 @@ struct PreviewImage {
     bool unchecked;              // a PNG stream whose data has not been inflated yet
     PreviewImage *next;
     unsigned int stepTime;  // milliseconds an animation step shows (animation.h); 0 when still
+    unsigned int frame;     // the animation frame the block lies in; 0 for a still cursor's
 };
 
 // Why a cursor, or one of its images, yields no image. A cursor reports the last of these
@@ -54,6 +55,13 @@ void AppendPreviewImage(CursorEntry *entry, PreviewImage *image);
 // can show or does not lie wholly inside buffer.
 bool ReadCursorImage(const ByteSpan *buffer, ReadOffset *offset, PreviewImage *image,
                      int *why = 0);
+
+// Gives the images the welcome page shows their own copy of their blocks in
+// entry->keptBytes, and frees a still cursor's other images (the pick cannot change: its
+// size is set before anything is read), so that the entry no longer needs its file's bytes:
+// the installer does not hold its package whole. Steps that show one frame share its copy.
+// False when memory runs out; the entry is then only fit to be released.
+bool KeepShownImages(CursorEntry *entry);
 
 // Why the cursor file of size bytes yields no image (NO_IMAGE_NONE when it yields one): the
 // authoring tool tells authors which files the installer will leave out, and why.

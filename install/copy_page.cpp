@@ -79,6 +79,23 @@ static void ShowFileLabel(HWND page, const CursorEntry *entry)
     SetDlgItemTextA(page, IDC_COPY_FILE, label);
 }
 
+// The file is read again from the package, a piece at a time, as it is written.
+static bool WriteEntryBytes(HANDLE file, const CursorEntry *entry)
+{
+    static unsigned char piece[0x4000];
+    if (!SeekPackageStream(&PackageFile, entry->fileOffset))
+        return false;
+    for (unsigned int left = entry->fileSize; left;) {
+        const unsigned int part = left < sizeof piece ? left : sizeof piece;
+        DWORD written = 0;
+        if (!ReadPackageBytes(&PackageFile, piece, part) ||
+            !WriteFile(file, piece, part, &written, NULL) || written != part)
+            return false;
+        left -= part;
+    }
+    return true;
+}
+
 static bool WriteEntry(HWND page, const CursorEntry *entry)
 {
     char path[TARGET_PATH_SIZE];
@@ -89,10 +106,9 @@ static bool WriteEntry(HWND page, const CursorEntry *entry)
     HANDLE file = CreateFreshFile(path);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    DWORD written = 0;
-    WriteFile(file, entry->fileBytes, entry->fileSize, &written, NULL);
+    const bool written = WriteEntryBytes(file, entry);
     CloseHandle(file);
-    if (written != entry->fileSize) {
+    if (!written) {
         // Only this run made this file, so only a part of a cursor is lost.
         DeleteFileA(path);
         return false;

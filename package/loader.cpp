@@ -1,13 +1,13 @@
 // Reading the decompressed package: texts, total size and the cursor entries. Portable: the
 // installer, the tests, the fuzzers and the authoring tool all parse packages with this.
 #include "package/package.h"
+#include "package/stream.h"
 #include "package/names.h"
 #include "package/text_filter.h"
 #include "core/reader.h"
 
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>
 
 InstallPackage Package;
 char DestinationFolder[DESTINATION_FOLDER_SIZE];
@@ -19,31 +19,18 @@ unsigned char *InflatePackage(unsigned int declared, PackedPieceReader read, voi
     if (declared > 0xFFFFFFFFu - DECOMPRESSED_SPARE)
         return 0;
     unsigned char *block = (unsigned char *)malloc(declared + DECOMPRESSED_SPARE);
-    z_stream stream;
-    memset(&stream, 0, sizeof stream);
-    if (!block || inflateInit(&stream) != Z_OK) {
+    PackageStream stream;
+    if (!block || !OpenPackageStream(&stream, declared, read, source)) {
         free(block);
         return 0;
     }
-    stream.next_out = block;
-    stream.avail_out = declared;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        if (!stream.avail_in) {
-            const unsigned char *piece;
-            stream.avail_in = read(source, &piece);
-            if (!stream.avail_in)
-                break;
-            stream.next_in = (Bytef *)piece;
-        }
-        result = inflate(&stream, Z_NO_FLUSH);
-    }
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END) {
+    *producedLength = InflatePackageBytes(&stream, block, declared);
+    const bool whole = FinishPackageStream(&stream);
+    ClosePackageStream(&stream);
+    if (!whole) {
         free(block);
         return 0;
     }
-    *producedLength = (unsigned int)stream.total_out;
     return block;
 }
 
@@ -52,7 +39,8 @@ static unsigned int ReadRestOfSpan(void *source, const unsigned char **piece)
 {
     ByteSpan *rest = (ByteSpan *)source;
     const unsigned int length = rest->length;
-    *piece = rest->bytes;
+    if (piece)
+        *piece = rest->bytes;
     rest->length = 0;
     return length;
 }
@@ -71,21 +59,17 @@ unsigned char *DecompressPackage(const unsigned char *packed, unsigned int packe
 
 // A text is its length L (counting its stored NUL) and L bytes. The copy is always
 // NUL-terminated: a text stored with L = 0 or without its NUL still ends where it should.
-static char *ReadPackageText(const ByteSpan *block, ReadOffset *offset, bool *ok)
+static char *ReadPackageText(PackageStream *stream, bool *ok)
 {
     unsigned int length;
-    const unsigned char *bytes;
-    if (!ReadUint32(block, offset, &length) || !(bytes = TakeBytes(block, offset, length))) {
+    char *text = 0;
+    // A length past the block's end is refused before it can ask for memory.
+    if (!ReadPackageUint32(stream, &length) || length > PackageBytesLeftAtMost(stream) ||
+        !(text = (char *)malloc(length + 1)) || !ReadPackageBytes(stream, text, length)) {
+        free(text);
         *ok = false;
         return 0;
     }
-    char *text = (char *)malloc(length + 1);
-    if (!text) {
-        *ok = false;
-        return 0;
-    }
-    if (length)
-        memcpy(text, bytes, length);
     text[length] = 0;
     return text;
 }
@@ -123,19 +107,19 @@ void ReleasePackage(InstallPackage *package)
     package->totalSize = 0;
 }
 
-bool ReadHeaderTexts(const unsigned char *block, unsigned int length, char *texts[TEXT_COUNT],
-                     unsigned int *entryListOffset)
+// Reads the header from the block's start: the total size, the texts as stored, and where
+// the entry list starts.
+static bool ReadHeader(PackageStream *stream, char *texts[TEXT_COUNT], unsigned int *totalSize,
+                       unsigned int *entryListOffset)
 {
-    ByteSpan span = {block, length};
-    ReadOffset offset = 0;
     unsigned int headerSize;
-    bool ok = ReadUint32(&span, &offset, &headerSize) && MoveReadOffset(&span, &offset, 4, MOVE_ADVANCE);
+    bool ok = ReadPackageUint32(stream, &headerSize) && ReadPackageUint32(stream, totalSize);
     for (int i = 0; i < TEXT_COUNT; i++)
         texts[i] = 0;
     for (int i = 0; i < TEXT_COUNT && ok; i++) {
-        texts[i] = ReadPackageText(&span, &offset, &ok);
+        texts[i] = ReadPackageText(stream, &ok);
         if (ok && i == TEXT_TITLE)
-            ok = MoveReadOffset(&span, &offset, RESERVED_HEADER_BYTES, MOVE_ADVANCE);
+            ok = ReadPackageBytes(stream, 0, RESERVED_HEADER_BYTES);
     }
     if (!ok) {
         for (int i = 0; i < TEXT_COUNT; i++)
@@ -143,28 +127,31 @@ bool ReadHeaderTexts(const unsigned char *block, unsigned int length, char *text
         return false;
     }
     // The entry list is found by N alone; an N that points past the block leaves it empty.
-    ReadOffset listStart = 8;
-    if (!MoveReadOffset(&span, &listStart, headerSize, MOVE_ADVANCE))
-        listStart = length;
-    *entryListOffset = listStart;
+    *entryListOffset = headerSize <= 0xFFFFFFFFu - 8 ? 8 + headerSize : 0xFFFFFFFFu;
     return true;
 }
 
-bool ParsePackageBlock(unsigned char *block, unsigned int length, unsigned int codePage,
-                       InstallPackage *package)
+bool ReadHeaderTexts(const unsigned char *block, unsigned int length, char *texts[TEXT_COUNT],
+                     unsigned int *entryListOffset)
 {
-    memset(package, 0, sizeof *package);
-    package->block = block;
-    package->blockLength = length;
+    PackageStream stream;
+    OpenBlockStream(&stream, block, length);
+    unsigned int totalSize;
+    if (!ReadHeader(&stream, texts, &totalSize, entryListOffset))
+        return false;
+    if (*entryListOffset > length)
+        *entryListOffset = length;
+    return true;
+}
+
+bool ParsePackage(PackageStream *stream, unsigned int codePage, InstallPackage *package)
+{
     char *texts[TEXT_COUNT];
     unsigned int listStart = 0;
-    if (!ReadHeaderTexts(block, length, texts, &listStart)) {
+    if (!ReadHeader(stream, texts, &package->totalSize, &listStart)) {
         ReleasePackage(package);
         return false;
     }
-    ByteSpan span = {block, length};
-    ReadOffset totalSizeAt = 4;
-    ReadUint32(&span, &totalSizeAt, &package->totalSize);  // before the texts just read
     package->title = texts[TEXT_TITLE];
     package->subtitle = texts[TEXT_SUBTITLE];
     package->author = texts[TEXT_AUTHOR];
@@ -182,31 +169,69 @@ bool ParsePackageBlock(unsigned char *block, unsigned int length, unsigned int c
             return false;
         }
     }
-    package->entries = ParseEntryList(block + listStart, length - listStart, codePage);
+    if (SeekPackageStream(stream, listStart))
+        package->entries = ParseEntryList(stream, codePage);
     for (CursorEntry *entry = package->entries; entry; entry = entry->next)
         package->entryCount++;
+    // Whatever the list holds, a stream that is broken anywhere is no package to install from.
+    if (!FinishPackageStream(stream)) {
+        ReleasePackage(package);
+        return false;
+    }
     return true;
+}
+
+bool ParsePackageBlock(unsigned char *block, unsigned int length, unsigned int codePage,
+                       InstallPackage *package)
+{
+    memset(package, 0, sizeof *package);
+    package->block = block;
+    package->blockLength = length;
+    PackageStream stream;
+    OpenBlockStream(&stream, block, length);
+    return ParsePackage(&stream, codePage, package);
 }
 
 // Reads one entry's name and file. Returns null, with reason set, when the list must end
 // here (a field past the block, a name too long, no memory) or when the entry is skipped.
 enum EntryOutcome { ENTRY_READ, ENTRY_SKIPPED, ENTRY_LIST_ENDS };
 
-static EntryOutcome ReadEntry(const ByteSpan *list, ReadOffset *offset, unsigned int codePage,
+// The file of the entry being read: one buffer, as large as the largest file so far.
+struct EntryFile {
+    unsigned char *bytes;
+    unsigned int room;
+};
+
+static EntryOutcome ReadEntry(PackageStream *stream, unsigned int codePage, EntryFile *file,
                               CursorEntry **result)
 {
     unsigned int nameLength, fileSize;
-    const unsigned char *name, *file;
-    if (!ReadUint32(list, offset, &nameLength) || !(name = TakeBytes(list, offset, nameLength)))
+    char name[ENTRY_NAME_SIZE];
+    if (!ReadPackageUint32(stream, &nameLength))
         return ENTRY_LIST_ENDS;
-    if (!ReadUint32(list, offset, &fileSize) || !(file = TakeBytes(list, offset, fileSize)))
+    // Past ENTRY_NAME_SIZE bytes a name either has ended at a NUL or is too long: the rest
+    // is passed over.
+    const unsigned int kept = nameLength < sizeof name ? nameLength : sizeof name;
+    if (!ReadPackageBytes(stream, name, kept) || !ReadPackageBytes(stream, 0, nameLength - kept))
+        return ENTRY_LIST_ENDS;
+    if (!ReadPackageUint32(stream, &fileSize) || fileSize > PackageBytesLeftAtMost(stream))
         return ENTRY_LIST_ENDS;
     // A stored NUL inside K ends the name early; past 263 characters there is no room, and
     // the author's tool never writes such a name, so the package is not trusted further.
     unsigned int usedLength = 0;
-    while (usedLength < nameLength && name[usedLength])
+    while (usedLength < kept && name[usedLength])
         usedLength++;
     if (usedLength > ENTRY_NAME_MAX)
+        return ENTRY_LIST_ENDS;
+    const unsigned int fileOffset = stream->position;
+    if (fileSize > file->room) {
+        free(file->bytes);
+        file->room = 0;
+        if (!(file->bytes = (unsigned char *)malloc(fileSize)))
+            return ENTRY_LIST_ENDS;
+        file->room = fileSize;
+    }
+    if (!ReadPackageBytes(stream, file->bytes, fileSize))
         return ENTRY_LIST_ENDS;
     // Under four bytes there is neither a RIFF tag nor a cursor header: nothing to decode.
     if (fileSize < 4)
@@ -217,27 +242,25 @@ static EntryOutcome ReadEntry(const ByteSpan *list, ReadOffset *offset, unsigned
         return ENTRY_LIST_ENDS;
     memcpy(entry->name, name, usedLength);
     MakeSafeFileName(entry->name, sizeof entry->name, codePage);
-    // The block is held until shutdown, so the entry reads its file where it lies: a copy
-    // would double the memory a library of large cursors takes.
-    entry->fileBytes = (unsigned char *)file;
+    entry->fileBytes = file->bytes;
     entry->fileSize = fileSize;
-    entry->animated = memcmp(file, "RIFF", 4) == 0;
+    entry->fileOffset = fileOffset;
+    entry->animated = memcmp(file->bytes, "RIFF", 4) == 0;
     *result = entry;
     return ENTRY_READ;
 }
 
-CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length, unsigned int codePage)
+CursorEntry *ParseEntryList(PackageStream *stream, unsigned int codePage)
 {
-    ByteSpan list = {start, length};
-    ReadOffset offset = 0;
     unsigned int storedCount;
-    if (!ReadUint32(&list, &offset, &storedCount) || (int)storedCount <= 0)
+    if (!ReadPackageUint32(stream, &storedCount) || (int)storedCount <= 0)
         return 0;
 
+    EntryFile file = {0, 0};
     CursorEntry *head = 0, *tail = 0;
     for (int i = 0; i < (int)storedCount; i++) {
         CursorEntry *entry = 0;
-        EntryOutcome outcome = ReadEntry(&list, &offset, codePage, &entry);
+        EntryOutcome outcome = ReadEntry(stream, codePage, &file, &entry);
         if (outcome == ENTRY_LIST_ENDS)
             break;
         if (outcome == ENTRY_SKIPPED)
@@ -246,8 +269,13 @@ CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length, uns
             DecodeAnimatedCursor(entry);
         else
             DecodeStaticCursor(entry);
-        if (!entry->images) {
+        // The file's bytes are read again from the package when it is installed.
+        const bool kept = !entry->images || KeepShownImages(entry);
+        entry->fileBytes = 0;
+        if (!entry->images || !kept) {
             ReleaseCursorEntry(entry);
+            if (!kept)
+                break;
             continue;
         }
         if (tail)
@@ -256,6 +284,7 @@ CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length, uns
             head = entry;
         tail = entry;
     }
+    free(file.bytes);
     return head;
 }
 
@@ -275,6 +304,7 @@ void ReleaseCursorEntry(CursorEntry *entry)
     if (!entry)
         return;
     ReleasePreviewImages(entry->images);
+    free(entry->keptBytes);
     free(entry);
 }
 

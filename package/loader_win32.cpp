@@ -7,6 +7,8 @@
 #include <shlobj.h>
 #include <stdlib.h>
 
+PackageStream PackageFile;
+
 static bool ReadUint32At(HANDLE file, unsigned int *value)
 {
     unsigned char bytes[4];
@@ -17,19 +19,26 @@ static bool ReadUint32At(HANDLE file, unsigned int *value)
     return true;
 }
 
-// The packed stream as it lies in the file, read a piece at a time: holding the packed bytes
-// whole beside the block would double the memory a library of large, barely compressible
-// cursors (PNG images) takes.
+// The packed stream as it lies in the program's file, read a piece at a time: neither the
+// packed bytes nor the block are ever held whole.
 struct PackedFile {
     HANDLE file;
+    unsigned int size;   // bytes of the stream, after U
     unsigned int left;   // bytes of the stream not read yet
 };
 
+static PackedFile Packed;
+
 static unsigned int ReadPackedPiece(void *source, const unsigned char **piece)
 {
-    // Static: a 16 KB piece is no stack buffer, and the package is read once.
-    static unsigned char buffer[0x4000];
+    // Static: a 64 KB piece is no stack buffer, and only one piece is read at a time.
+    static unsigned char buffer[0x10000];
     PackedFile *packed = (PackedFile *)source;
+    if (!piece) {
+        SetFilePointer(packed->file, PACKAGE_OFFSET + 8, NULL, FILE_BEGIN);
+        packed->left = packed->size;
+        return 0;
+    }
     DWORD want = packed->left < sizeof buffer ? packed->left : sizeof buffer, got = 0;
     if (!want || !ReadFile(packed->file, buffer, want, &got, NULL) || got != want)
         return 0;
@@ -38,15 +47,16 @@ static unsigned int ReadPackedPiece(void *source, const unsigned char **piece)
     return want;
 }
 
-static unsigned char *InflatePackedBlock(HANDLE file, unsigned int *producedLength)
+static bool OpenPackageFile(HANDLE file)
 {
     unsigned int packedSize, declared;
     SetFilePointer(file, PACKAGE_OFFSET, NULL, FILE_BEGIN);
     // Under 4 bytes there is not even the decompressed size.
     if (!ReadUint32At(file, &packedSize) || packedSize < 4 || !ReadUint32At(file, &declared))
-        return 0;
-    PackedFile packed = {file, packedSize - 4};
-    return InflatePackage(declared, ReadPackedPiece, &packed, producedLength);
+        return false;
+    Packed.file = file;
+    Packed.size = Packed.left = packedSize - 4;
+    return OpenPackageStream(&PackageFile, declared, ReadPackedPiece, &Packed);
 }
 
 static void SetDefaultDestinationFolder()
@@ -79,14 +89,12 @@ bool LoadPackage(void *instance)
     DWORD pathLength = GetModuleFileNameA((HMODULE)instance, path, sizeof path);
     if (pathLength == 0 || pathLength >= sizeof path)
         return false;
+    // Open until the process ends: the copy reads the cursors from it again.
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                               OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    unsigned int length = 0;
-    unsigned char *block = InflatePackedBlock(file, &length);
-    CloseHandle(file);
-    if (!block || !ParsePackageBlock(block, length, GetACP(), &Package))
+    if (!OpenPackageFile(file) || !ParsePackage(&PackageFile, GetACP(), &Package))
         return false;
     BreakLongLinesOf(&Package.informationText);
     BreakLongLinesOf(&Package.agreementText);

@@ -3,14 +3,18 @@
 #define PACKAGE_PACKAGE_H
 
 #include "package/format.h"
+#include "package/stream.h"
 #include "cursors/preview.h"
 
 struct CursorEntry {
     char name[ENTRY_NAME_SIZE]; // a safe file name stem, NUL-terminated
     int animated;               // 1 when the file starts with "RIFF"
-    unsigned char *fileBytes;   // fileSize bytes inside the package's block, which outlives it
+    unsigned char *fileBytes;   // the file's fileSize bytes while its images are decoded;
+                                // null in a loaded package, which is not held whole
     unsigned int fileSize;
+    unsigned int fileOffset;    // where the file lies in the package block
     PreviewImage *images;       // owned, never empty for a listed entry
+    unsigned char *keptBytes;   // owned: the bytes of the images the preview shows
     PreviewImage *lastImage;    // the list's tail, so that appending takes constant time
     int noImage;                // while decoding: the weightiest NoImageReason met so far
     CursorEntry *next;
@@ -27,8 +31,8 @@ struct InstallPackage {
     unsigned int totalSize;
     CursorEntry *entries;
     int entryCount;
-    unsigned char *block;       // the decompressed block, held until shutdown
-    unsigned int blockLength;   // bytes the stream actually produced
+    unsigned char *block;       // a block parsed in memory, owned; null for the installer's
+    unsigned int blockLength;   // package, read from its file when needed
 };
 
 enum { DESTINATION_FOLDER_SIZE = 260 };
@@ -41,31 +45,32 @@ extern char DestinationFolder[DESTINATION_FOLDER_SIZE];
 unsigned char *DecompressPackage(const unsigned char *packed, unsigned int packedSize,
                                  unsigned int *producedLength);
 
-// Gives the next piece of the zlib stream at *piece and its length; 0 when none is left.
-typedef unsigned int (*PackedPieceReader)(void *source, const unsigned char **piece);
-
-// The same from a stream read a piece at a time, after its U has been read: the installer
-// inflates its package as it reads it from its own file, so that the packed bytes are never
-// held whole beside the block. Null when U + 10 does not fit 32 bits, memory runs out, or
-// the stream does not end within its pieces and within U bytes.
+// The same from a stream read a piece at a time, after its U has been read. Null when
+// U + 10 does not fit 32 bits, memory runs out, or the stream does not end within its
+// pieces and within U bytes.
 unsigned char *InflatePackage(unsigned int declared, PackedPieceReader read, void *source,
                               unsigned int *producedLength);
 
-// Reads texts, total size and entries from a decompressed block into *package, taking
-// ownership of block. False (with nothing kept, block freed) when a header field runs
-// past the produced bytes or memory runs out.
+// Reads texts, total size and entries from the block's start into *package, which is zero
+// to begin with. Each entry keeps only what the preview shows of its file (KeepShownImages)
+// and where the file lies. False (with nothing kept) when a header field runs past the
+// block, memory runs out, or the stream is broken anywhere up to its end, which is read.
 // Names are made safe by the rules of codePage, the code page they will be used in.
+bool ParsePackage(PackageStream *stream, unsigned int codePage, InstallPackage *package);
+
+// The same from a decompressed block, taking ownership of it (freed on failure).
 bool ParsePackageBlock(unsigned char *block, unsigned int length, unsigned int codePage,
                        InstallPackage *package);
 
 // Reads the seven header texts as stored (unfiltered, title not defaulted) into texts, in
-// PackageText order, each a new NUL-terminated copy; *offset is left after the agreement
-// text. False, with nothing kept, when a field runs past the block or memory runs out.
+// PackageText order, each a new NUL-terminated copy, and where the entry list starts (8 + N,
+// or the block's end when that lies past it). False, with nothing kept, when a field runs
+// past the block or memory runs out.
 bool ReadHeaderTexts(const unsigned char *block, unsigned int length, char *texts[TEXT_COUNT],
                      unsigned int *entryListOffset);
 
-// Builds the kept entries from the entry list at start..end of a block.
-CursorEntry *ParseEntryList(const unsigned char *start, unsigned int length, unsigned int codePage);
+// Builds the kept entries from the entry list that starts at the stream's position.
+CursorEntry *ParseEntryList(PackageStream *stream, unsigned int codePage);
 
 void ReleaseCursorEntry(CursorEntry *entry);
 void ReleaseEntryList(CursorEntry *head);
@@ -85,7 +90,9 @@ void ComposeDefaultFolder(const char *personalFolder, const char *cursorFolderNa
 // and its extension.
 unsigned int EntryFileRoom(const InstallPackage *package);
 
-// Win32 side: reads the package from the program's own file.
+// Win32 side: reads the package from the program's own file, which stays open so that
+// PackageFile can read the entries' files again to install them.
 bool LoadPackage(void *instance);
+extern PackageStream PackageFile;
 
 #endif

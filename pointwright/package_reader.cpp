@@ -213,7 +213,7 @@ void ExtractPackage(const LoadedPackage &package, int codePage, const fs::path &
         taken.insert(LowerAscii(candidate));
         plan.push_back(
             {folder / PathFromUtf8(candidate),
-             std::string(reinterpret_cast<const char *>(entry->fileBytes), entry->fileSize)});
+             std::string(reinterpret_cast<const char *>(package.fileOf(*entry)), entry->fileSize)});
     }
 
     std::error_code error;

@@ -36,6 +36,11 @@ class LoadedPackage {
     // must give back every language's sections.
     const std::string &storedText(PackageText text) const { return texts_[text]; }
 
+    // An entry's file as stored (the installer reads it from its package when installing).
+    const unsigned char *fileOf(const CursorEntry &entry) const {
+        return package_.block + entry.fileOffset;
+    }
+
     // The stored entry list, as the installer reads it: from here to the end of the block.
     const unsigned char *storedList() const { return package_.block + listStart_; }
     unsigned storedListLength() const { return package_.blockLength - listStart_; }

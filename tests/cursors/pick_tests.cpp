@@ -53,8 +53,8 @@ TEST_CASE("the preview shows the image nearest 48 x 48 true colour, the earliest
 
 TEST_CASE("size and colour classes choose the target; a class outside its table picks none")
 {
-    PreviewImage small = {16, 16, 1, nullptr, 0, false, nullptr, 0},
-                 large = {48, 48, 24, nullptr, 0, false, nullptr, 0};
+    PreviewImage small = {16, 16, 1, nullptr, 0, false, nullptr, 0, 0},
+                 large = {48, 48, 24, nullptr, 0, false, nullptr, 0, 0};
     small.next = &large;
     CHECK(PickPreviewImage(&small, 0, 0) == &small);
     CHECK(PickPreviewImage(&small, 2, 3) == &large);
@@ -67,9 +67,9 @@ TEST_CASE("size and colour classes choose the target; a class outside its table 
 
 TEST_CASE("a scaled display's picture box aims at the image made for it")
 {
-    PreviewImage small = {32, 32, 32, nullptr, 0, false, nullptr, 0},
-                 medium = {48, 48, 32, nullptr, 0, false, nullptr, 0},
-                 large = {96, 96, 32, nullptr, 0, false, nullptr, 0};
+    PreviewImage small = {32, 32, 32, nullptr, 0, false, nullptr, 0, 0},
+                 medium = {48, 48, 32, nullptr, 0, false, nullptr, 0, 0},
+                 large = {96, 96, 32, nullptr, 0, false, nullptr, 0, 0};
     small.next = &medium;
     medium.next = &large;
     CHECK(PickPreviewImageNear(&small, 48, 3) == &medium);

@@ -15,7 +15,7 @@ struct Images {
     Images(int count, unsigned stepTime) : blocks(count, Image(2, 2, 32).Block()), images(count) {
         for (int n = 0; n < count; n++)
             images[n] = {2, 2, 32, blocks[n].data(), static_cast<unsigned>(blocks[n].size()),
-                         false, nullptr, stepTime};
+                         false, nullptr, stepTime, 0};
     }
     void Draw() const {
         for (const PreviewImage &image : images)

@@ -105,7 +105,7 @@ TEST_CASE("ReadCursorImage reads one block and moves past it, or fails touching 
     CHECK(image.block == file.data() + 3);
     CHECK(image.blockLength == file.size() - 8);
 
-    PreviewImage untouched{7, 7, 7, nullptr, 0, false, nullptr, 0};
+    PreviewImage untouched{7, 7, 7, nullptr, 0, false, nullptr, 0, 0};
     for (ReadOffset start : {0u, 4u, static_cast<unsigned>(file.size()), 0xFFFFFFF0u}) {
         CAPTURE(start);
         offset = start;

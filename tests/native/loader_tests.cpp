@@ -75,7 +75,8 @@ TEST_CASE("a well-formed package loads its texts, total size and entries in orde
     CHECK(p.entries->animated == 0);
     CHECK(p.entries->next->animated == 1);
     CHECK(p.entries->fileSize == cur.size());
-    CHECK(std::memcmp(p.entries->fileBytes, cur.data(), cur.size()) == 0);
+    CHECK(p.entries->fileBytes == nullptr);
+    CHECK(std::memcmp(p.block + p.entries->fileOffset, cur.data(), cur.size()) == 0);
 }
 
 TEST_CASE("an empty title becomes the default title")
