@@ -34,17 +34,6 @@ unsigned char *InflatePackage(unsigned int declared, PackedPieceReader read, voi
     return block;
 }
 
-// Hands over what is left of a packed block in memory, all at once.
-static unsigned int ReadRestOfSpan(void *source, const unsigned char **piece)
-{
-    ByteSpan *rest = (ByteSpan *)source;
-    const unsigned int length = rest->length;
-    if (piece)
-        *piece = rest->bytes;
-    rest->length = 0;
-    return length;
-}
-
 unsigned char *DecompressPackage(const unsigned char *packed, unsigned int packedSize,
                                  unsigned int *producedLength)
 {
@@ -53,8 +42,8 @@ unsigned char *DecompressPackage(const unsigned char *packed, unsigned int packe
     unsigned int declared;
     if (!ReadUint32(&span, &offset, &declared))
         return 0;
-    ByteSpan rest = {packed + 4, packedSize - 4};
-    return InflatePackage(declared, ReadRestOfSpan, &rest, producedLength);
+    PackedMemory rest = {packed + 4, packedSize - 4, 0, 0};
+    return InflatePackage(declared, ReadPackedMemory, &rest, producedLength);
 }
 
 // A text is its length L (counting its stored NUL) and L bytes. The copy is always

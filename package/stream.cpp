@@ -116,3 +116,18 @@ bool FinishPackageStream(PackageStream *stream)
     }
     return stream->status == Z_STREAM_END;
 }
+
+unsigned int ReadPackedMemory(void *source, const unsigned char **piece)
+{
+    PackedMemory *packed = (PackedMemory *)source;
+    if (!piece) {
+        packed->at = 0;
+        return 0;
+    }
+    unsigned int length = packed->length - packed->at;
+    if (packed->pieceLength && packed->pieceLength < length)
+        length = packed->pieceLength;
+    *piece = packed->bytes + packed->at;
+    packed->at += length;
+    return length;
+}

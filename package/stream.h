@@ -49,4 +49,13 @@ bool FinishPackageStream(PackageStream *stream);
 // For an inflating stream only.
 unsigned int InflatePackageBytes(PackageStream *stream, unsigned char *out, unsigned int length);
 
+// A packed stream in memory, handed out pieceLength bytes at a time (all at once for 0).
+struct PackedMemory {
+    const unsigned char *bytes;
+    unsigned int length;
+    unsigned int at;
+    unsigned int pieceLength;
+};
+unsigned int ReadPackedMemory(void *source, const unsigned char **piece);
+
 #endif

@@ -53,6 +53,60 @@ Bytes Inflate(const Bytes &packed, unsigned int *length)
     return result;
 }
 
+// Loads a packed block (U, then the zlib stream) as the installer loads its own: inflated a
+// piece at a time, never held whole.
+struct Streamed {
+    Bytes bytes;  // the copy reads from them again after the load
+    bool ok = false;
+    InstallPackage package = {};
+    PackedMemory packed = {};
+    PackageStream stream = {};
+
+    Streamed(Bytes packedBlock, unsigned int pieceLength, unsigned int codePage = 1252)
+        : bytes(std::move(packedBlock))
+    {
+        REQUIRE(bytes.size() >= 4);
+        const unsigned int declared = bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                      static_cast<unsigned int>(bytes[3]) << 24;
+        packed = {bytes.data() + 4, static_cast<unsigned int>(bytes.size() - 4), 0, pieceLength};
+        REQUIRE(OpenPackageStream(&stream, declared, ReadPackedMemory, &packed));
+        ok = ParsePackage(&stream, codePage, &package);
+    }
+    ~Streamed()
+    {
+        ClosePackageStream(&stream);
+        ReleasePackage(&package);
+    }
+    Streamed(const Streamed &) = delete;
+
+    // The file of an entry as the copy reads it: from wherever the stream stands.
+    Bytes file(const CursorEntry *entry)
+    {
+        Bytes bytes(entry->fileSize);
+        if (!SeekPackageStream(&stream, entry->fileOffset) ||
+            !ReadPackageBytes(&stream, bytes.data(), entry->fileSize))
+            return {};
+        return bytes;
+    }
+};
+
+// Everything a loaded package shows and installs, to compare two loads of one block.
+std::string Summary(bool ok, const InstallPackage &package)
+{
+    if (!ok)
+        return "fails";
+    std::string out = std::string(package.title) + "|" + package.informationText + "|" +
+                      package.agreementText + "|" + std::to_string(package.totalSize);
+    for (const CursorEntry *entry = package.entries; entry; entry = entry->next) {
+        out += "|" + std::string(entry->name) + ":" + std::to_string(entry->fileOffset) + "+" +
+               std::to_string(entry->fileSize) + (entry->animated ? "a" : "s");
+        for (const PreviewImage *image = entry->images; image; image = image->next)
+            out += ":" + std::to_string(image->width) + "=" +
+                   std::string(reinterpret_cast<const char *>(image->block), image->blockLength);
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST_CASE("a well-formed package loads its texts, total size and entries in order")
@@ -350,4 +404,81 @@ TEST_CASE("the default folder leaves room for the longest file name")
     ComposeDefaultFolder("C:\\Docs", "My Cursors", title.c_str(), 1252, room, out);
     CHECK(std::strlen(out) == 259 - room);
     CHECK(std::string(out).rfind("C:\\Docs\\My Cursors\\LLL", 0) == 0);
+}
+
+TEST_CASE("read a piece at a time, a package loads exactly as from its block")
+{
+    Bytes cur = TinyCursorFile();
+    PackageBytes tail;
+    tail.u32(4).entry("first", cur).entry("tiny", Bytes{'R', 'I'}).entry("second", TinyAnimatedFile())
+        .u32(1).raw("b").u32(static_cast<uint32_t>(cur.size() + 1)).raw(cur);  // past the end
+    // N = 4 puts the entry list inside the title, which holds one: the stream goes back to it.
+    PackageBytes inside;
+    inside.text(std::string(reinterpret_cast<const char *>(EntryList(1, {{"inside", cur}}).data()),
+                            EntryList(1, {{"inside", cur}}).size()));
+    inside.raw(std::string(12, '\0'));
+    for (int i = 0; i < 6; i++)
+        inside.text("x");
+    Bytes backwards = DecompressedBlock(inside.bytes, 7, EntryList(1, {{"after", cur}}));
+    backwards[0] = 4;
+    const Bytes blocks[] = {
+        DecompressedBlock(HeaderBlock("Ferns", "Info", "Licence"), 99,
+                          EntryList(3, {{"one", cur}, {"two", TinyAnimatedFile()}, {"three", cur}})),
+        DecompressedBlock(HeaderBlock("T"), 0, tail.bytes),
+        backwards,
+        DecompressedBlock(HeaderBlock("T"), 0, EntryList(0, {})),
+    };
+    for (const Bytes &block : blocks) {
+        Loaded whole(block);
+        REQUIRE(whole.ok);
+        for (unsigned int piece : {1u, 3u, 0u}) {
+            CAPTURE(piece);
+            Streamed streamed(PackedBlock(block, static_cast<uint32_t>(block.size())), piece);
+            CHECK(Summary(streamed.ok, streamed.package) == Summary(whole.ok, whole.package));
+            CHECK(streamed.package.block == nullptr);
+            // Read back in reverse, each read going back to the stream's start.
+            for (int index = streamed.package.entryCount - 1; index >= 0; index--) {
+                const CursorEntry *entry = streamed.package.entries;
+                for (int n = 0; n < index; n++)
+                    entry = entry->next;
+                CHECK(streamed.file(entry) ==
+                      Bytes(block.begin() + entry->fileOffset,
+                            block.begin() + entry->fileOffset + entry->fileSize));
+            }
+        }
+    }
+    Loaded inner(backwards);
+    CHECK(inner.names() == std::vector<std::string>{"inside"});
+}
+
+TEST_CASE("a stream broken after its entries fails the load; bytes after a whole stream do not")
+{
+    Bytes cur = TinyCursorFile();
+    Bytes block = DecompressedBlock(HeaderBlock("T"), 0, EntryList(2, {{"a", cur}, {"b", cur}}));
+    const uint32_t size = static_cast<uint32_t>(block.size());
+    Bytes damaged = PackedBlock(block, size), cut = PackedBlock(block, size),
+          trailing = PackedBlock(block, size + 40);
+    damaged.back() ^= 0x01;  // the stream's check value
+    cut.resize(cut.size() - 2);
+    trailing.insert(trailing.end(), {1, 2, 3});
+    struct Case {
+        const char *what;
+        Bytes packed;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"check value wrong", damaged, false},
+        {"stream cut short", cut, false},
+        {"stream longer than U", PackedBlock(block, size - 1), false},
+        {"U far below the entries", PackedBlock(block, 20), false},
+        {"U above the block, bytes after the stream", trailing, true},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.what);
+        for (unsigned int piece : {1u, 0u}) {
+            Streamed streamed(c.packed, piece);
+            CHECK(streamed.ok == c.loads);
+            CHECK((streamed.package.entries != nullptr) == c.loads);
+        }
+    }
 }
