@@ -144,8 +144,8 @@ PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std:
         Fail(where, "not a cursor file");
     if (size > LARGE_CURSOR_BYTES)
         warnings.push_back(where + ": is " + Megabytes(size) +
-                           "; the installer holds every cursor in memory while it runs, and no "
-                           "cursor needs a file this large");
+                           "; the installer reads each cursor whole into memory to list "
+                           "it, and no cursor needs a file this large");
 
     PackageEntry entry;
     entry.name = EntryName(path, codePage);

@@ -23,7 +23,7 @@ struct BuildRequest {
 };
 
 // A cursor no larger than this is one a real library could hold; a larger one is built with
-// a warning, since the installer holds every cursor in memory while it runs.
+// a warning, since the installer reads each cursor whole into memory to list it.
 constexpr unsigned long long LARGE_CURSOR_BYTES = 16ull << 20;
 
 // The entry name of a cursor file: its file name without folder and extension, in the code
