@@ -3,10 +3,10 @@
 #include "core/wizard.h"
 #include "core/language.h"
 #include "core/reader.h"
+#include "package/package.h"
 
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>
 
 struct DialogTemplates {
     unsigned char *bytes;
@@ -22,21 +22,10 @@ bool InflateDialogTemplates()
     const unsigned char *stored = loaded ? (const unsigned char *)LockResource(loaded) : 0;
     if (!stored)
         return false;
-    ByteSpan span = {stored, (unsigned int)SizeofResource(NULL, resource)};
-    ReadOffset offset = 0;
-    unsigned int size;
-    if (!ReadUint32(&span, &offset, &size))
-        return false;
-    Templates.bytes = (unsigned char *)malloc(size ? size : 1);
-    if (!Templates.bytes)
-        return false;
-    uLongf produced = size;
-    if (uncompress(Templates.bytes, &produced, stored + 4, span.length - 4) != Z_OK) {
-        ReleaseDialogTemplates();
-        return false;
-    }
-    Templates.length = (unsigned int)produced;
-    return true;
+    // Stored as a package's block is: its size, then one zlib stream; one inflater reads both.
+    Templates.bytes = DecompressPackage(stored, (unsigned int)SizeofResource(NULL, resource),
+                                        &Templates.length);
+    return Templates.bytes != 0;
 }
 
 void ReleaseDialogTemplates()

@@ -9,16 +9,6 @@
 
 PackageStream PackageFile;
 
-static bool ReadUint32At(HANDLE file, unsigned int *value)
-{
-    unsigned char bytes[4];
-    DWORD got = 0;
-    if (!ReadFile(file, bytes, 4, &got, NULL) || got != 4)
-        return false;
-    *value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | (unsigned int)bytes[3] << 24;
-    return true;
-}
-
 // The packed stream as it lies in the program's file, read a piece at a time: neither the
 // packed bytes nor the block are ever held whole.
 struct PackedFile {
@@ -49,14 +39,16 @@ static unsigned int ReadPackedPiece(void *source, const unsigned char **piece)
 
 static bool OpenPackageFile(HANDLE file)
 {
-    unsigned int packedSize, declared;
+    // The packed size P and the block's size U, little-endian as this processor reads them.
+    unsigned int sizes[2];
+    DWORD got = 0;
     SetFilePointer(file, PACKAGE_OFFSET, NULL, FILE_BEGIN);
-    // Under 4 bytes there is not even the decompressed size.
-    if (!ReadUint32At(file, &packedSize) || packedSize < 4 || !ReadUint32At(file, &declared))
+    // Under 4 bytes there is not even U.
+    if (!ReadFile(file, sizes, sizeof sizes, &got, NULL) || got != sizeof sizes || sizes[0] < 4)
         return false;
     Packed.file = file;
-    Packed.size = Packed.left = packedSize - 4;
-    return OpenPackageStream(&PackageFile, declared, ReadPackedPiece, &Packed);
+    Packed.size = Packed.left = sizes[0] - 4;
+    return OpenPackageStream(&PackageFile, sizes[1], ReadPackedPiece, &Packed);
 }
 
 static void SetDefaultDestinationFolder()

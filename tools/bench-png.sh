@@ -42,7 +42,7 @@ library() {  # NAME COUNT FILES...: COUNT copies under new names, in turn
   for ((i = 0; i < count; i++)); do
     local file=${files[$((i % ${#files[@]}))]}
     local ext=cur
-    [ "$(head -c 4 "$file")" = RIFF ] && ext=ani
+    [ "$(head -c 4 "$file" | tr -d '\0')" = RIFF ] && ext=ani
     cp "$file" "$work/cursors/$name/c$i.$ext"
     args+=(--cursor "$work/cursors/$name/c$i.$ext")
   done

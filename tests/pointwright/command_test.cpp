@@ -287,6 +287,7 @@ TEST_CASE("a file that is no cursor is refused from its first bytes; a huge curs
     Run warned = RunPointwright(
         folder, {"build", "--title", "T", "big.cur", "-o", "out.exe", "--stub", "stub.exe"});
     CHECK(warned.status == 0);
-    CHECK(warned.err == "pointwright: warning: big.cur: is 17.0 MB; the installer holds every "
-                        "cursor in memory while it runs, and no cursor needs a file this large\n");
+    CHECK(warned.err == "pointwright: warning: big.cur: is 17.0 MB; the installer reads each "
+                        "cursor whole into memory to list it, and no cursor needs a file this "
+                        "large\n");
 }
