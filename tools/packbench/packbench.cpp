@@ -1,8 +1,10 @@
 // Packs one package of the given cursor files with each packer pointwright knows and prints
-// the packed sizes and times side by side:
+// the packed sizes and times side by side, as pointwright builds it (the files that do not
+// compress stored) and, for comparison, packed whole:
 //   packbench LABEL FILE...
 #include "pointwright/package_writer.h"
 #include "pointwright/packers.h"
+#include "pointwright/zlib_stream.h"
 
 #include <chrono>
 #include <cstdio>
@@ -23,21 +25,35 @@ int main(int argc, char **argv) {
         content.entries.push_back({path.stem().string(), ReadFileBytes(path)});
         fileBytes += content.entries.back().file.size();
     }
-    Bytes block = LayOutPackageBlock(content, "benchmark");
-    std::printf("%s: %d files, %llu bytes, block %zu bytes\n", argv[1], argc - 2, fileBytes,
-                block.size());
+    std::vector<BlockSpan> files, stored;
+    Bytes block = LayOutPackageBlock(content, "benchmark", &files);
+    unsigned long long storedBytes = 0;
+    for (const BlockSpan &file : files)
+        if (StoreUnpacked(block.data() + file.offset, file.size)) {
+            stored.push_back(file);
+            storedBytes += file.size;
+        }
+    std::printf("%s: %d files, %llu bytes, block %zu bytes; %zu files (%llu bytes) stored\n",
+                argv[1], argc - 2, fileBytes, block.size(), stored.size(), storedBytes);
     unsigned long long zlibSize = 0;
     for (auto [packer, name] :
          {std::pair{Packer::Zlib9, "zlib 9"}, std::pair{Packer::Libdeflate, "libdeflate 12"},
           std::pair{Packer::Zopfli, "zopfli"}}) {
-        auto start = std::chrono::steady_clock::now();
-        Bytes packed = CompressZlibStream(block, packer, "benchmark");
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (packer == Packer::Zlib9)
-            zlibSize = packed.size();
-        std::printf("  %-14s %10zu bytes  %+6.2f%%  %8.2f s\n", name, packed.size(),
-                    100.0 * (static_cast<double>(packed.size()) - zlibSize) / zlibSize, seconds);
+        for (bool whole : {false, true}) {
+            if (whole && stored.empty())
+                continue;
+            auto start = std::chrono::steady_clock::now();
+            Bytes packed = CompressZlibStream(block, whole ? std::vector<BlockSpan>() : stored,
+                                              packer, "benchmark");
+            double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (packer == Packer::Zlib9 && !whole)
+                zlibSize = packed.size();
+            std::printf("  %-14s %-7s %10zu bytes  %+6.2f%%  %8.2f s\n", name,
+                        whole ? "whole" : "", packed.size(),
+                        100.0 * (static_cast<double>(packed.size()) - zlibSize) / zlibSize,
+                        seconds);
+        }
     }
     return 0;
 }
