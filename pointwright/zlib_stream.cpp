@@ -131,9 +131,11 @@ bool StoreUnpacked(const unsigned char *file, size_t size) {
 }
 
 // zlib's inflate, asked to stop at every block boundary (Z_BLOCK), tells there how many bits
-// of the last byte it took are unused (data_type's low 3 bits), whether it is in the last
-// block (64) and whether it stands between blocks (128): the last boundary before the final
-// block is where that block's header, and its BFINAL bit, begins.
+// of the last byte it took are unused (data_type's low 3 bits), whether the block just ended
+// was the last (64) and that it stands between blocks (128): the last boundary before the
+// final block is where that block's header, and its BFINAL bit, begins; the boundary after it
+// is the run's end. (At the stream's end itself inflate has dropped the last byte's unused
+// bits and tells none.)
 RunEnd FindRunEnd(const Bytes &run, const std::string &where) {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
@@ -142,7 +144,8 @@ RunEnd FindRunEnd(const Bytes &run, const std::string &where) {
     const unsigned char *start = run.data();
     size_t left = run.size();
     stream.next_in = const_cast<unsigned char *>(start);
-    uint64_t finalFlagBit = 0;
+    RunEnd end;
+    bool ended = false;
     int result;
     do {
         if (stream.avail_in == 0) {
@@ -152,14 +155,19 @@ RunEnd FindRunEnd(const Bytes &run, const std::string &where) {
         stream.next_out = scratch.data();
         stream.avail_out = static_cast<uInt>(scratch.size());
         result = inflate(&stream, Z_BLOCK);
-        uint64_t taken = static_cast<uint64_t>(stream.next_in - start);
-        if (result == Z_OK && (stream.data_type & 128) && !(stream.data_type & 64))
-            finalFlagBit = taken * 8 - (stream.data_type & 7);
+        if (result == Z_OK && (stream.data_type & 128)) {
+            uint64_t bit = static_cast<uint64_t>(stream.next_in - start) * 8 - (stream.data_type & 7);
+            if (stream.data_type & 64) {
+                end.endBit = bit;
+                ended = true;
+            } else {
+                end.finalFlagBit = bit;
+            }
+        }
     } while (result == Z_OK || (result == Z_BUF_ERROR && (stream.avail_in > 0 || left > 0)));
     uint64_t taken = static_cast<uint64_t>(stream.next_in - start);
-    RunEnd end{finalFlagBit, taken * 8 - (stream.data_type & 7)};
     inflateEnd(&stream);
-    if (result != Z_STREAM_END || taken != run.size() || end.finalFlagBit >= end.endBit ||
+    if (result != Z_STREAM_END || !ended || taken != run.size() || end.finalFlagBit >= end.endBit ||
         !(run[end.finalFlagBit / 8] & (1u << (end.finalFlagBit % 8))))
         FailUnexpected(where);
     return end;
