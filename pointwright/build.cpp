@@ -300,9 +300,11 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     Bytes packed;
     if (request.packer == Packer::Zopfli) {
         progress.Show("packing " + Megabytes(block.size()), true);
-        packed = PackBlock(block, files, library.where, request.packer, [&](size_t at, size_t total) {
-            progress.Show("packed " + Megabytes(at) + " of " + Megabytes(total), true);
-        });
+        packed = PackBlock(block, files, library.where, request.packer,
+                           [&](size_t at, size_t total) {
+                               progress.Show("packed " + Megabytes(at) + " of " + Megabytes(total),
+                                             true);
+                           });
     } else {
         // libdeflate packs a block whole and says nothing on the way: a clock shows that a
         // long build is not stuck.

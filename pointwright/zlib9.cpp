@@ -10,8 +10,8 @@ namespace pointwright {
 Bytes DeflateRunWithZlib9(const unsigned char *data, size_t size, const std::string &where) {
     z_stream stream{};
     // Raw deflate with zlib's own window and memory level, as compress2 packs.
-    int result = deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                              Z_DEFAULT_STRATEGY);
+    int result =
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     if (result != Z_OK)
         Fail(where, std::string("cannot compress the package (zlib: ") + zError(result) + ")");
     Bytes run(deflateBound(&stream, static_cast<uLong>(size)));

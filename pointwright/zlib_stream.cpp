@@ -31,7 +31,8 @@ class StreamWriter {
         usedBits_ = 0;
         if (!last) {
             RunEnd end = FindRunEnd(run, where);
-            run[end.finalFlagBit / 8] &= static_cast<unsigned char>(~(1u << (end.finalFlagBit % 8)));
+            run[end.finalFlagBit / 8] &=
+                static_cast<unsigned char>(~(1u << (end.finalFlagBit % 8)));
             usedBits_ = static_cast<unsigned>(end.endBit % 8);
         }
         out_.insert(out_.end(), run.begin(), run.end());
@@ -64,19 +65,17 @@ class StreamWriter {
         usedBits_ = 0;
         unsigned short lengthField = static_cast<unsigned short>(length);
         unsigned short complement = static_cast<unsigned short>(~lengthField);
-        out_.insert(out_.end(),
-                    {static_cast<unsigned char>(lengthField & 0xFF),
-                     static_cast<unsigned char>(lengthField >> 8),
-                     static_cast<unsigned char>(complement & 0xFF),
-                     static_cast<unsigned char>(complement >> 8)});
+        out_.insert(out_.end(), {static_cast<unsigned char>(lengthField & 0xFF),
+                                 static_cast<unsigned char>(lengthField >> 8),
+                                 static_cast<unsigned char>(complement & 0xFF),
+                                 static_cast<unsigned char>(complement >> 8)});
     }
 
     Bytes &out_;
     unsigned usedBits_ = 0; // bits of the last byte in use; 0 at a byte boundary
 };
 
-void CheckSpans(const Bytes &block, const std::vector<BlockSpan> &spans,
-                const std::string &where) {
+void CheckSpans(const Bytes &block, const std::vector<BlockSpan> &spans, const std::string &where) {
     size_t at = 0;
     for (const BlockSpan &span : spans) {
         if (span.offset < at || span.offset > block.size() ||
@@ -95,8 +94,8 @@ unsigned long Adler32(const Bytes &block) {
     uLong sum = adler32(0, nullptr, 0);
     const size_t chunk = 1u << 30;
     for (size_t at = 0; at < block.size(); at += chunk)
-        sum = adler32(sum, block.data() + at,
-                      static_cast<uInt>(std::min(chunk, block.size() - at)));
+        sum =
+            adler32(sum, block.data() + at, static_cast<uInt>(std::min(chunk, block.size() - at)));
     return sum;
 }
 
@@ -156,7 +155,8 @@ RunEnd FindRunEnd(const Bytes &run, const std::string &where) {
         stream.avail_out = static_cast<uInt>(scratch.size());
         result = inflate(&stream, Z_BLOCK);
         if (result == Z_OK && (stream.data_type & 128)) {
-            uint64_t bit = static_cast<uint64_t>(stream.next_in - start) * 8 - (stream.data_type & 7);
+            uint64_t bit =
+                static_cast<uint64_t>(stream.next_in - start) * 8 - (stream.data_type & 7);
             if (stream.data_type & 64) {
                 end.endBit = bit;
                 ended = true;
@@ -214,8 +214,7 @@ Bytes CompressZlibStream(const Bytes &block, const std::vector<BlockSpan> &store
                 runProgress = [&](size_t packed, size_t) {
                     progress(span.offset + packed, block.size());
                 };
-            writer.AppendRun(DeflateRun(data, span.size, packer, where, runProgress), last,
-                             where);
+            writer.AppendRun(DeflateRun(data, span.size, packer, where, runProgress), last, where);
         }
         if (progress)
             progress(span.offset + span.size, block.size());

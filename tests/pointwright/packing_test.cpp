@@ -29,8 +29,8 @@ Bytes Noise(size_t size, uint32_t seed) {
 }
 
 Bytes Text(size_t size, uint32_t seed) {
-    static const char *const words[] = {"arrow ", "busy ", "hand ", "text ", "wait ", "pen ",
-                                        "move ", "link ", "help ", "size "};
+    static const char *const words[] = {"arrow ", "busy ", "hand ", "text ", "wait ",
+                                        "pen ",   "move ", "link ", "help ", "size "};
     Bytes bytes;
     while (bytes.size() < size) {
         seed = seed * 1664525u + 1013904223u;
@@ -71,8 +71,9 @@ bool HoldsStored(const Bytes &stream, const Layout &layout) {
     for (const BlockSpan &span : layout.stored) {
         for (size_t at = 0; at < span.size; at += 65535) {
             size_t length = std::min<size_t>(65535, span.size - at);
-            Bytes piece = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
-                           static_cast<unsigned char>(~length), static_cast<unsigned char>(~length >> 8)};
+            Bytes piece = {
+                static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                static_cast<unsigned char>(~length), static_cast<unsigned char>(~length >> 8)};
             auto data = layout.block.begin() + static_cast<std::ptrdiff_t>(span.offset + at);
             piece.insert(piece.end(), data, data + static_cast<std::ptrdiff_t>(length));
             from = std::search(from, stream.end(), piece.begin(), piece.end());
@@ -104,18 +105,28 @@ TEST_CASE("every packer's stream inflates to the block, with the stored spans as
     layouts["all stored"].Add(Noise(150000, 4), true);
     layouts["all packed"].Add(Text(20000, 5), false).Add(Noise(7000, 6), false);
     layouts["alternating"]
-        .Add(Text(300, 7), false).Add(Noise(9000, 8), true).Add(Text(50, 9), false)
-        .Add(Noise(4096, 10), true).Add(Text(1, 11), false).Add(Noise(70000, 12), true);
+        .Add(Text(300, 7), false)
+        .Add(Noise(9000, 8), true)
+        .Add(Text(50, 9), false)
+        .Add(Noise(4096, 10), true)
+        .Add(Text(1, 11), false)
+        .Add(Noise(70000, 12), true);
     layouts["stored first, packed last"].Add(Noise(5000, 13), true).Add(Text(900, 14), false);
     layouts["stored of 65,535 and 65,536 bytes, touching"]
-        .Add(Text(100, 15), false).Add(Noise(65535, 16), true).Add(Noise(65536, 17), true)
+        .Add(Text(100, 15), false)
+        .Add(Noise(65535, 16), true)
+        .Add(Noise(65536, 17), true)
         .Add(Text(100, 18), false);
     layouts["stored of 65,536 bytes last"].Add(Text(10, 19), false).Add(Noise(65536, 20), true);
     layouts["an empty stored span between packed pieces"]
-        .Add(Text(500, 21), false).Add(Bytes(), true).Add(Text(500, 22), false)
+        .Add(Text(500, 21), false)
+        .Add(Bytes(), true)
+        .Add(Text(500, 22), false)
         .Add(Bytes(), true);
     layouts["a run of several blocks before a stored span"]
-        .Add(mixed, false).Add(Noise(6000, 23), true).Add(Text(3000, 24), false);
+        .Add(mixed, false)
+        .Add(Noise(6000, 23), true)
+        .Add(Text(3000, 24), false);
 
     for (const auto &packerAndName : Packers) {
         Packer packer = packerAndName.first;

@@ -1,16 +1,44 @@
 // Packs one package of the given cursor files with each packer pointwright knows and prints
 // the packed sizes and times side by side, as pointwright builds it (the files that do not
-// compress stored) and, for comparison, packed whole:
+// compress stored) and, for comparison, packed whole, with the time zlib's inflate (the
+// installer's) takes for each, the best of three:
 //   packbench LABEL FILE...
 #include "pointwright/package_writer.h"
 #include "pointwright/packers.h"
 #include "pointwright/zlib_stream.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <zlib.h>
 
 using namespace pointwright;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double InflateSeconds(const Bytes &packed, size_t size) {
+    Bytes block(size);
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        auto start = std::chrono::steady_clock::now();
+        uLongf length = block.size();
+        if (uncompress(block.data(), &length, packed.data(), packed.size()) != Z_OK ||
+            length != size) {
+            std::fprintf(stderr, "packbench: the packed block does not inflate\n");
+            std::exit(1);
+        }
+        best = std::min(best, Seconds(start));
+    }
+    return best;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     if (argc < 3) {
@@ -45,14 +73,13 @@ int main(int argc, char **argv) {
             auto start = std::chrono::steady_clock::now();
             Bytes packed = CompressZlibStream(block, whole ? std::vector<BlockSpan>() : stored,
                                               packer, "benchmark");
-            double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            double seconds = Seconds(start);
             if (packer == Packer::Zlib9 && !whole)
                 zlibSize = packed.size();
-            std::printf("  %-14s %-7s %10zu bytes  %+6.2f%%  %8.2f s\n", name,
+            std::printf("  %-14s %-6s %10zu bytes  %+6.2f%%  %8.2f s  inflate %6.1f ms\n", name,
                         whole ? "whole" : "", packed.size(),
-                        100.0 * (static_cast<double>(packed.size()) - zlibSize) / zlibSize,
-                        seconds);
+                        100.0 * (static_cast<double>(packed.size()) - zlibSize) / zlibSize, seconds,
+                        1000 * InflateSeconds(packed, block.size()));
         }
     }
     return 0;
