@@ -34,6 +34,9 @@ class StreamWriter {
             run[end.finalFlagBit / 8] &=
                 static_cast<unsigned char>(~(1u << (end.finalFlagBit % 8)));
             usedBits_ = static_cast<unsigned>(end.endBit % 8);
+            // The stored block's header comes next in those bits: no packer's padding stays.
+            if (usedBits_ != 0)
+                run.back() &= static_cast<unsigned char>((1u << usedBits_) - 1);
         }
         out_.insert(out_.end(), run.begin(), run.end());
     }
