@@ -80,12 +80,9 @@ Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where
 
 Bytes PackBlock(const Bytes &block, const std::vector<BlockSpan> &files, const std::string &where,
                 Packer packer, const PackProgress &progress) {
-    std::vector<BlockSpan> stored;
-    for (const BlockSpan &file : files)
-        if (StoreUnpacked(block.data() + file.offset, file.size))
-            stored.push_back(file);
-    Bytes packed = CompressZlibStream(block, stored, packer, where, progress);
-    // U in front, in place: the stream's buffer has room to spare, being sized by its bound.
+    Bytes packed =
+        CompressZlibStream(block, FilesToStore(block, files), packer, where, progress);
+    // U in front.
     Bytes size;
     PutUint32(size, block.size());
     packed.insert(packed.begin(), size.begin(), size.end());

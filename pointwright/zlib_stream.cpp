@@ -132,6 +132,15 @@ bool StoreUnpacked(const unsigned char *file, size_t size) {
     return result == Z_STREAM_END && packed * 8 > static_cast<uint64_t>(size) * 7;
 }
 
+std::vector<BlockSpan> FilesToStore(const Bytes &block, const std::vector<BlockSpan> &files) {
+    std::vector<BlockSpan> stored;
+    for (const BlockSpan &file : files)
+        if (file.offset <= block.size() && file.size <= block.size() - file.offset &&
+            StoreUnpacked(block.data() + file.offset, file.size))
+            stored.push_back(file);
+    return stored;
+}
+
 // zlib's inflate, asked to stop at every block boundary (Z_BLOCK), tells there how many bits
 // of the last byte it took are unused (data_type's low 3 bits), whether the block just ended
 // was the last (64) and that it stands between blocks (128): the last boundary before the

@@ -25,6 +25,9 @@ struct BlockSpan {
 // by less than an eighth, and that is large enough for storing to matter.
 bool StoreUnpacked(const unsigned char *file, size_t size);
 
+// Those of files (spans of block) that StoreUnpacked picks, in their order.
+std::vector<BlockSpan> FilesToStore(const Bytes &block, const std::vector<BlockSpan> &files);
+
 // Where a raw deflate run made by a packer ends its data: the bit (counted from the run's
 // first byte, least significant bit first) holding its last block's BFINAL flag, and the bit
 // just after its last block.

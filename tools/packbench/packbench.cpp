@@ -53,14 +53,12 @@ int main(int argc, char **argv) {
         content.entries.push_back({path.stem().string(), ReadFileBytes(path)});
         fileBytes += content.entries.back().file.size();
     }
-    std::vector<BlockSpan> files, stored;
+    std::vector<BlockSpan> files;
     Bytes block = LayOutPackageBlock(content, "benchmark", &files);
+    std::vector<BlockSpan> stored = FilesToStore(block, files);
     unsigned long long storedBytes = 0;
-    for (const BlockSpan &file : files)
-        if (StoreUnpacked(block.data() + file.offset, file.size)) {
-            stored.push_back(file);
-            storedBytes += file.size;
-        }
+    for (const BlockSpan &file : stored)
+        storedBytes += file.size;
     std::printf("%s: %d files, %llu bytes, block %zu bytes; %zu files (%llu bytes) stored\n",
                 argv[1], argc - 2, fileBytes, block.size(), stored.size(), storedBytes);
     unsigned long long zlibSize = 0;
