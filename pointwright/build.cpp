@@ -294,14 +294,17 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
         Fail(library.where, "the installer can show none of the " + std::to_string(leftOutCount) +
                                 " cursor files: there would be nothing to install");
 
-    Bytes block = LayOutPackageBlock(content, library.where);
+    std::vector<BlockSpan> files;
+    Bytes block = LayOutPackageBlock(content, library.where, &files);
     content = PackageContent(); // the files are in the block now: half the memory
     Bytes packed;
     if (request.packer == Packer::Zopfli) {
         progress.Show("packing " + Megabytes(block.size()), true);
-        packed = PackBlock(block, library.where, request.packer, [&](size_t at, size_t total) {
-            progress.Show("packed " + Megabytes(at) + " of " + Megabytes(total), true);
-        });
+        packed = PackBlock(block, files, library.where, request.packer,
+                           [&](size_t at, size_t total) {
+                               progress.Show("packed " + Megabytes(at) + " of " + Megabytes(total),
+                                             true);
+                           });
     } else {
         // libdeflate packs a block whole and says nothing on the way: a clock shows that a
         // long build is not stuck.
@@ -310,7 +313,7 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
                               " s)",
                           true);
         });
-        packed = PackBlock(block, library.where, request.packer);
+        packed = PackBlock(block, files, library.where, request.packer);
     }
     progress.Clear();
     block = Bytes();

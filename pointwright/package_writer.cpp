@@ -44,7 +44,8 @@ bool IsCursorFile(const Bytes &file) {
     return IsCursorHead(file.data(), std::min<size_t>(file.size(), CURSOR_HEAD_SIZE), file.size());
 }
 
-Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where) {
+Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where,
+                         std::vector<BlockSpan> *files) {
     uint64_t headerSize = RESERVED_HEADER_BYTES;
     for (const std::string &text : content.texts)
         headerSize += 4 + text.size() + 1;
@@ -70,15 +71,18 @@ Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where
         PutUint32(block, entry.name.size());
         block.insert(block.end(), entry.name.begin(), entry.name.end());
         PutUint32(block, entry.file.size());
+        if (files)
+            files->push_back({block.size(), entry.file.size()});
         block.insert(block.end(), entry.file.begin(), entry.file.end());
     }
     return block;
 }
 
-Bytes PackBlock(const Bytes &block, const std::string &where, Packer packer,
-                const PackProgress &progress) {
-    Bytes packed = CompressZlibStream(block, packer, where, progress);
-    // U in front, in place: the stream's buffer has room to spare, being sized by its bound.
+Bytes PackBlock(const Bytes &block, const std::vector<BlockSpan> &files, const std::string &where,
+                Packer packer, const PackProgress &progress) {
+    Bytes packed =
+        CompressZlibStream(block, FilesToStore(block, files), packer, where, progress);
+    // U in front.
     Bytes size;
     PutUint32(size, block.size());
     packed.insert(packed.begin(), size.begin(), size.end());

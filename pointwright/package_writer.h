@@ -6,6 +6,7 @@
 #include "package/format.h"
 #include "pointwright/files.h"
 #include "pointwright/packers.h"
+#include "pointwright/zlib_stream.h"
 
 #include <string>
 #include <vector>
@@ -31,13 +32,15 @@ bool IsCursorFile(const Bytes &file);
 enum { CURSOR_HEAD_SIZE = 12 };
 bool IsCursorHead(const unsigned char *head, size_t headLength, unsigned long long fileSize);
 
-// The decompressed block, field for field. Fails (naming where) when a size outgrows the
-// package's 32-bit fields.
-Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where);
+// The decompressed block, field for field, and in *files (when given) where each entry's file
+// lies in it. Fails (naming where) when a size outgrows the package's 32-bit fields.
+Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where,
+                         std::vector<BlockSpan> *files = nullptr);
 
-// U, then the block as one zlib stream made by packer.
-Bytes PackBlock(const Bytes &block, const std::string &where, Packer packer = Packer::Zlib9,
-                const PackProgress &progress = nullptr);
+// U, then the block as one zlib stream made by packer, in which each of files that
+// StoreUnpacked picks lies stored.
+Bytes PackBlock(const Bytes &block, const std::vector<BlockSpan> &files, const std::string &where,
+                Packer packer = Packer::Zlib9, const PackProgress &progress = nullptr);
 
 // The installer's bytes: the stub zero-padded to PACKAGE_OFFSET, P, the packed block.
 // A stub that does not fit before the package fails, naming stubWhere.

@@ -7,11 +7,11 @@ namespace pointwright {
 
 bool HasPacker(Packer packer) { return packer == Packer::Zlib9; }
 
-Bytes CompressZlibStream(const Bytes &block, Packer packer, const std::string &where,
-                         const PackProgress &) {
+Bytes DeflateRun(const unsigned char *data, size_t size, Packer packer, const std::string &where,
+                 const PackProgress &) {
     if (packer != Packer::Zlib9)
         Fail(where, "this build of pointwright packs with zlib only");
-    return PackWithZlib9(block, where);
+    return DeflateRunWithZlib9(data, size, where);
 }
 
 } // namespace pointwright

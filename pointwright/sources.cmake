@@ -10,7 +10,8 @@ set(POINTWRIGHT_SOURCES
   package_writer.cpp
   stub.cpp
   text.cpp
-  zlib9.cpp)
+  zlib9.cpp
+  zlib_stream.cpp)
 # Packing with libdeflate and zopfli: native only (Debian has them for the native build
 # alone); pointwright.exe packs with zlib.
 set(POINTWRIGHT_PACKER_SOURCES packers_native.cpp)

@@ -207,10 +207,11 @@ TEST_CASE("preview of an installer: an empty name reads (untitled), the kind fol
     content.texts[0] = "Names";
     content.entries = {{"", TinyCursor()}, {"(untitled)", TinyCursor()},
                        {"Spin", TinyAnimatedCursor()}};
-    Bytes block = pointwright::LayOutPackageBlock(content, "test");
+    std::vector<pointwright::BlockSpan> files;
+    Bytes block = pointwright::LayOutPackageBlock(content, "test", &files);
     WriteFile(folder / "in.exe",
               pointwright::AssembleInstaller(Bytes(100, 0), "stub",
-                                             pointwright::PackBlock(block, "test")));
+                                             pointwright::PackBlock(block, files, "test")));
     Run run = RunPointwright(folder, {"preview", "in.exe", "-o", "sheet.png", "--rows", "1"});
     REQUIRE(run.status == 0);
     CHECK(run.err.empty());
