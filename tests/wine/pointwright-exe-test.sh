@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # pointwright.exe as an author on Windows runs it:
-#   pointwright-exe-test.sh BUILD POINTWRIGHT_EXE POINTWRIGHT STUB
+#   pointwright-exe-test.sh BUILD POINTWRIGHT_EXE POINTWRIGHT STUB [CORPUS]
 # builds an installer under Wine from patterns the program expands itself (cmd.exe hands
 # "cursors\*.cur" over as it is), with the stub built into it, and checks that it lists the
 # same cursors in the same order as one the native pointwright built from the shell's
-# expansion of the same patterns.
+# expansion of the same patterns. With the cursor corpus, a few of its PNG cursors go in
+# too: pointwright.exe stores them between zlib's packed runs, and every file must come back
+# byte for byte.
 set -uo pipefail
 
-build=$1 exe=$2 pointwright=$3 stub=$4
+build=$1 exe=$2 pointwright=$3 stub=$4 corpus=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 env="$here/wine-env.sh"
 work="$build/wine/pointwright-exe"
@@ -15,6 +17,18 @@ fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/cursors"
 cp "$build"/sample/*.cur "$build"/sample/*.ani "$work/cursors/"
+png=0
+if [ -d "$corpus/cur" ]; then
+  for file in "$corpus"/cur/applecursor-regular-Pointer.cur "$corpus"/cur/bibata-classic-Person.cur \
+              "$corpus"/ani/comix-blue-help.ani; do
+    [ -f "$file" ] && cp "$file" "$work/cursors/" && png=$((png + 1))
+  done
+fi
+# True when the installer holds the file's bytes as they are (stored, not packed).
+holds_stored() {
+  perl -e 'local $/; open my $a, "<:raw", $ARGV[0] or die; open my $b, "<:raw", $ARGV[1] or die;
+           my ($x, $y) = (<$a>, <$b>); exit(index($x, $y) < 0 ? 1 : 0)' "$1" "$2"
+}
 cp "$exe" "$work/pointwright.exe"
 
 cd "$work"
@@ -31,6 +45,18 @@ cmp -s -n "$(stat -c %s "$stub")" "$stub" windows.exe || fail "windows.exe does 
 "$pointwright" inspect native.exe >native.txt || fail "inspect native.exe failed"
 diff -u native.txt windows.txt || fail "pointwright.exe packed other cursors, or in another order"
 echo "pointwright.exe expanded the patterns to $(grep -c bytes windows.txt) cursors, in name order"
+"$pointwright" extract windows.exe extracted >/dev/null || fail "extract windows.exe failed"
+for file in cursors/*; do
+  cmp -s "$file" "extracted/$(basename "$file")" || fail "$(basename "$file") did not come back as it was"
+done
+echo "every cursor came back byte for byte ($png PNG cursors from the corpus among them)"
+if [ -d "$corpus/cur" ]; then
+  for file in cursors/applecursor-regular-Pointer.cur cursors/comix-blue-help.ani; do
+    [ ! -f "$file" ] || holds_stored windows.exe "$file" || fail "$file is not stored in windows.exe"
+  done
+  holds_stored windows.exe cursors/busy.ani && fail "busy.ani, a bitmap cursor, is stored, not packed"
+  echo "the PNG cursors lie stored, the bitmap ones packed"
+fi
 
 "$env" "$build" run pointwright.exe build --title T 'cursors\*.cur' -o best.exe --best >"$work/best.log" 2>&1
 status=$?
