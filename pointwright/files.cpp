@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <vector>
 
 namespace pointwright {
 
@@ -38,7 +38,12 @@ Bytes ReadFileBytes(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         Fail(ShowPath(path), Reason("cannot be read"));
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In large reads: a byte at a time through stream iterators took a third of a second for
+    // an installer of 60 MB.
+    Bytes bytes;
+    std::vector<char> chunk(1 << 20);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + in.gcount());
     if (in.bad())
         Fail(ShowPath(path), Reason("cannot be read"));
     return bytes;
