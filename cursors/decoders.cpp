@@ -160,6 +160,8 @@ bool KeepShownImages(CursorEntry *entry)
 {
     if (!entry->images)
         return true;
+    if (!entry->animated)
+        KeepPickedImageOnly(entry);
     unsigned int frames = 0;
     for (const PreviewImage *image = entry->images; image; image = image->next)
         if (image->frame >= frames)
@@ -170,18 +172,13 @@ bool KeepShownImages(CursorEntry *entry)
     if (!at)
         return false;
     unsigned int total = 0;
-    for (const PreviewImage *image = entry->animated ? entry->images : 0; image;
-         image = image->next) {
+    for (const PreviewImage *image = entry->images; image; image = image->next) {
         if (!at[image->frame]) {
             at[image->frame] = 1;
             total += image->blockLength;
             if (total < image->blockLength)
                 total = 0xFFFFFFFFu;  // more than memory can hold: refused below
         }
-    }
-    if (!entry->animated) {
-        KeepPickedImageOnly(entry);
-        total = entry->images->blockLength;
     }
     unsigned char *kept = total < 0xFFFFFFFFu ? (unsigned char *)malloc(total ? total : 1) : 0;
     if (!kept) {

@@ -258,15 +258,16 @@ CursorEntry *ParseEntryList(PackageStream *stream, unsigned int codePage)
             DecodeAnimatedCursor(entry);
         else
             DecodeStaticCursor(entry);
-        // The file's bytes are read again from the package when it is installed.
-        const bool kept = !entry->images || KeepShownImages(entry);
-        entry->fileBytes = 0;
-        if (!entry->images || !kept) {
+        if (!entry->images) {
             ReleaseCursorEntry(entry);
-            if (!kept)
-                break;
             continue;
         }
+        if (!KeepShownImages(entry)) {
+            ReleaseCursorEntry(entry);
+            break;
+        }
+        // The file's bytes are read again from the package when it is installed.
+        entry->fileBytes = 0;
         if (tail)
             tail->next = entry;
         else
