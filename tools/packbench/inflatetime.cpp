@@ -3,11 +3,9 @@
 //   inflatetime INSTALLER.exe...
 #include "package/format.h"
 #include "pointwright/files.h"
+#include "inflate_time.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <zlib.h>
 
 using namespace pointwright;
 
@@ -30,18 +28,10 @@ int main(int argc, char **argv) {
         }
         size_t packedSize = field(PACKAGE_OFFSET) - 4, size = field(PACKAGE_OFFSET + 4);
         const unsigned char *packed = installer.data() + PACKAGE_OFFSET + 8;
-        Bytes block(size);
-        double best = 1e9;
-        for (int run = 0; run < 5; ++run) {
-            auto start = std::chrono::steady_clock::now();
-            uLongf length = size;
-            if (uncompress(block.data(), &length, packed, packedSize) != Z_OK || length != size) {
-                std::fprintf(stderr, "inflatetime: %s: the package does not inflate\n", argv[i]);
-                return 1;
-            }
-            best = std::min(
-                best,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        double best = InflateSeconds(packed, packedSize, size, 5);
+        if (best < 0) {
+            std::fprintf(stderr, "inflatetime: %s: the package does not inflate\n", argv[i]);
+            return 1;
         }
         std::printf("%s: %zu bytes packed, %zu inflated, inflate %.1f ms\n", argv[i], packedSize,
                     size, 1000 * best);

@@ -6,6 +6,7 @@
 #include "pointwright/package_writer.h"
 #include "pointwright/packers.h"
 #include "pointwright/zlib_stream.h"
+#include "inflate_time.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,19 +24,12 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 }
 
 double InflateSeconds(const Bytes &packed, size_t size) {
-    Bytes block(size);
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        uLongf length = block.size();
-        if (uncompress(block.data(), &length, packed.data(), packed.size()) != Z_OK ||
-            length != size) {
-            std::fprintf(stderr, "packbench: the packed block does not inflate\n");
-            std::exit(1);
-        }
-        best = std::min(best, Seconds(start));
+    double seconds = ::InflateSeconds(packed.data(), packed.size(), size, 3);
+    if (seconds < 0) {
+        std::fprintf(stderr, "packbench: the packed block does not inflate\n");
+        std::exit(1);
     }
-    return best;
+    return seconds;
 }
 
 } // namespace
