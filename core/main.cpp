@@ -13,7 +13,6 @@ HFONT BannerTitleFont;
 HBITMAP BannerPicture;
 
 static char WindowClassName[16];
-static char HostCaption[100];
 static int ScreenDpiY;
 
 int ScalePixels(int value)
@@ -43,7 +42,7 @@ static void Shutdown()
     if (BannerPicture)
         DeleteObject(BannerPicture);
     ReleasePackage(&Package);
-    ReleaseDialogTemplates();
+    ReleaseResources();
 }
 
 struct StepPage {
@@ -147,14 +146,15 @@ static bool InitializeInstance(HINSTANCE instance)
     ScreenDpiY = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(GetDesktopWindow(), screen);
     PreviewTargetSize = ScalePixels(48);
+    // The strings are among the compressed resources: they come first, for the message below.
+    if (!InflateResources())
+        return false;
     if (!LoadPackage(instance)) {
         char text[256];
         lstrcpynA(text, LocalizedString(IDS_LOAD_FAILED), sizeof text);
         MessageBoxA(NULL, text, "Installation", MB_ICONERROR);
         return false;
     }
-    if (!InflateDialogTemplates())
-        return false;
 
     WNDCLASSA windowClass;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -178,7 +178,8 @@ static bool InitializeInstance(HINSTANCE instance)
 static bool CreateHostWindow(HINSTANCE instance, int showCommand)
 {
     Instance = instance;
-    HostWindow = CreateWindowExA(0, WindowClassName, HostCaption, WS_OVERLAPPEDWINDOW,
+    HostWindow = CreateWindowExA(0, WindowClassName, LocalizedString(IDS_HOST_CAPTION),
+                                 WS_OVERLAPPEDWINDOW,
                                  CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, NULL, NULL, instance, NULL);
     if (!HostWindow)
         return false;
@@ -192,8 +193,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     InitCommonControls();
     SelectUiLanguage();
     lstrcpyA(WindowClassName, "Wendmoor");
-    LoadStringA(instance, IDS_HOST_CAPTION + StringIdOffset(UiLanguage), HostCaption,
-                sizeof HostCaption);
     if (!InitializeInstance(instance)) {
         // Whatever the load kept before failing (nothing, by its contract) and the
         // templates are released on this path too.

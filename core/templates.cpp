@@ -1,5 +1,6 @@
-// The pages' dialog templates live in one compressed resource, "DIALOGS", which is inflated
-// once at start; pages are then opened from memory by name.
+// The pages' dialog templates, the strings and the banner picture live in one compressed
+// resource, "DIALOGS", which is inflated once at start; pages are then opened from memory by
+// name, and strings and the picture are read there.
 #include "core/wizard.h"
 #include "core/language.h"
 #include "core/reader.h"
@@ -8,14 +9,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-struct DialogTemplates {
+struct PackedResources {
     unsigned char *bytes;
     unsigned int length;
 };
 
-static DialogTemplates Templates;
+static PackedResources Templates;
 
-bool InflateDialogTemplates()
+bool InflateResources()
 {
     HRSRC resource = FindResourceA(NULL, "DIALOGS", MAKEINTRESOURCEA(10));
     HGLOBAL loaded = resource ? LoadResource(NULL, resource) : 0;
@@ -28,14 +29,14 @@ bool InflateDialogTemplates()
     return Templates.bytes != 0;
 }
 
-void ReleaseDialogTemplates()
+void ReleaseResources()
 {
     free(Templates.bytes);
     Templates.bytes = 0;
     Templates.length = 0;
 }
 
-const DLGTEMPLATE *FindDialogTemplate(const char *name)
+const unsigned char *FindPackedResource(const char *name, unsigned int *size)
 {
     ByteSpan span = {Templates.bytes, Templates.length};
     ReadOffset offset = 0;
@@ -47,17 +48,23 @@ const DLGTEMPLATE *FindDialogTemplate(const char *name)
         unsigned int left = BytesLeft(&span, offset), nameLength = 0;
         while (nameLength < left && entryName[nameLength])
             nameLength++;
-        unsigned int language, size;
+        unsigned int language;
         if (!MoveReadOffset(&span, &offset, (nameLength + 4) & ~3u, MOVE_ADVANCE) ||
-            !ReadUint32(&span, &offset, &language) || !ReadUint32(&span, &offset, &size))
+            !ReadUint32(&span, &offset, &language) || !ReadUint32(&span, &offset, size))
             return 0;
-        const unsigned char *dialog = TakeBytes(&span, &offset, size);
-        if (!dialog || !MoveReadOffset(&span, &offset, (4 - size % 4) % 4, MOVE_ADVANCE))
+        const unsigned char *bytes = TakeBytes(&span, &offset, *size);
+        if (!bytes || !MoveReadOffset(&span, &offset, (4 - *size % 4) % 4, MOVE_ADVANCE))
             return 0;
         if (lstrcmpiA(entryName, name) == 0)
-            return (const DLGTEMPLATE *)dialog;
+            return bytes;
     }
     return 0;
+}
+
+const DLGTEMPLATE *FindDialogTemplate(const char *name)
+{
+    unsigned int size;
+    return (const DLGTEMPLATE *)FindPackedResource(name, &size);
 }
 
 INT_PTR ShowDialog(const char *templateName, HWND owner, DLGPROC procedure)

@@ -11,16 +11,18 @@ extern HWND HostWindow;
 extern HFONT SmallFont;
 extern HFONT HeadingFont;
 extern HFONT BannerTitleFont;
-// The banner picture made for the display's scale by the first page; null at 96 DPI, where
-// the template's own picture is the right size.
+// The banner picture made for the display's scale by the first page.
 extern HBITMAP BannerPicture;
 
 // A length given for 96 DPI, in pixels of the display (the DPI is read once at start).
 int ScalePixels(int value);
 
-// Dialog templates are kept compressed in the executable and inflated once at start.
-bool InflateDialogTemplates();
-void ReleaseDialogTemplates();
+// Dialog templates, strings and the banner picture are kept compressed in the executable and
+// inflated once at start. A string table block is named "STR:" and its number, a bitmap "BMP:"
+// and its number; null (and *size undefined) when there is no such resource.
+bool InflateResources();
+void ReleaseResources();
+const unsigned char *FindPackedResource(const char *name, unsigned int *size);
 const DLGTEMPLATE *FindDialogTemplate(const char *name);
 
 // Opens the dialog of a template name (before its language suffix) modally over owner; -1

@@ -88,25 +88,49 @@ bool PaintPageBanner(HWND page, HDC dc)
     return true;
 }
 
-// Only one banner picture is stored (a larger one would cost more than the installer has
-// room for), so on a larger scale it is stretched once to fill its place in the templates,
-// 32 x 30 dialog units: dialog units need not grow exactly as the DPI does, and a picture
-// scaled by the DPI alone ran over the banner's closing line at 200%.
+// The banner picture is kept as a plain device-independent bitmap in the compressed
+// resources, and made once into a bitmap of the size it takes on the pages. Only one picture is
+// stored (a larger one would cost more than the installer has room for), so on a larger scale
+// it is stretched smoothly, as the system stretches a bitmap resource it loads at another size, to fill
+// its place in the templates, 32 x 30 dialog units: dialog units need not grow exactly as the
+// DPI does, and a picture scaled by the DPI alone ran over the banner's closing line at 200%.
+static HBITMAP MakeBannerPicture(HWND page)
+{
+    unsigned int length;
+    const BITMAPINFO *info = (const BITMAPINFO *)FindPackedResource("BMP:102", &length);
+    if (!info || length < sizeof(BITMAPINFOHEADER) || info->bmiHeader.biBitCount != 24 ||
+        info->bmiHeader.biWidth <= 0 || info->bmiHeader.biWidth > 256 ||
+        info->bmiHeader.biHeight <= 0 || info->bmiHeader.biHeight > 256)
+        return 0;
+    const int width = info->bmiHeader.biWidth, height = info->bmiHeader.biHeight;
+    if (length < sizeof(BITMAPINFOHEADER) + (unsigned int)(((width * 3 + 3) & ~3) * height))
+        return 0;
+    // Set field by field: an initialised RECT would be copied from the data section.
+    RECT place;
+    place.left = place.top = 0;
+    place.right = 32;
+    place.bottom = 30;
+    MapDialogRect(page, &place);
+    int size = place.right < place.bottom ? place.right : place.bottom;
+    if (size < width)
+        size = width;
+    HDC screen = GetDC(NULL);
+    HBITMAP picture = CreateCompatibleBitmap(screen, size, size);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(dc, picture);
+    SetStretchBltMode(dc, HALFTONE);
+    StretchDIBits(dc, 0, 0, size, size, 0, 0, width, height,
+                  (const unsigned char *)info + info->bmiHeader.biSize, info, DIB_RGB_COLORS, SRCCOPY);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    ReleaseDC(NULL, screen);
+    return picture;
+}
+
 static void ShowBannerPicture(HWND page)
 {
-    if (!BannerPicture) {
-        // Set field by field: an initialised RECT would be copied from the data section.
-        RECT place;
-        place.left = place.top = 0;
-        place.right = 32;
-        place.bottom = 30;
-        MapDialogRect(page, &place);
-        const int size = place.right < place.bottom ? place.right : place.bottom;
-        if (size <= 48)
-            return;
-        BannerPicture = (HBITMAP)LoadImageA(Instance, MAKEINTRESOURCEA(IDB_BANNER), IMAGE_BITMAP,
-                                            size, size, 0);
-    }
+    if (!BannerPicture)
+        BannerPicture = MakeBannerPicture(page);
     SendDlgItemMessageA(page, IDC_BANNER_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)BannerPicture);
 }
 

@@ -34,29 +34,15 @@ const Bytes *Find(const std::string &type, const std::string &name)
 uint16_t U16(const Bytes &b, size_t at) { return uint16_t(b.at(at) | b.at(at + 1) << 8); }
 uint32_t U32(const Bytes &b, size_t at) { return U16(b, at) | uint32_t(U16(b, at + 2)) << 16; }
 
-// The string of an id from the string table's blocks of 16.
-std::string LoadString(unsigned id)
-{
-    const Bytes *block = Find("#6", "#" + std::to_string(id / 16 + 1));
-    if (!block)
-        return "";
-    size_t at = 0;
-    for (unsigned i = 0; i < id % 16; i++)
-        at += 2 + 2 * U16(*block, at);
-    uint16_t length = U16(*block, at);
-    std::vector<uint16_t> text;
-    for (uint16_t i = 0; i < length; i++)
-        text.push_back(U16(*block, at + 2 + 2 * i));
-    return Utf16ToUtf8(text.data(), text.size());
-}
-
 struct Template {
     std::string name;
     uint32_t language;
     Bytes data;
 };
 
-std::vector<Template> DialogTemplates()
+// Every entry of the compressed resource: the page templates, the string table blocks
+// ("STR:n") and the bitmaps ("BMP:n").
+std::vector<Template> PackedEntries()
 {
     const Bytes *stored = Find("#10", "DIALOGS");
     REQUIRE(stored);
@@ -76,6 +62,40 @@ std::vector<Template> DialogTemplates()
         result.push_back(t);
     }
     return result;
+}
+
+const Bytes *FindPacked(const std::string &name)
+{
+    static const std::vector<Template> entries = PackedEntries();
+    for (const Template &entry : entries)
+        if (entry.name == name)
+            return &entry.data;
+    return nullptr;
+}
+
+std::vector<Template> DialogTemplates()
+{
+    std::vector<Template> dialogs;
+    for (const Template &entry : PackedEntries())
+        if (entry.name.find(':') == std::string::npos)
+            dialogs.push_back(entry);
+    return dialogs;
+}
+
+// The string of an id from the string table's blocks of 16.
+std::string LoadString(unsigned id)
+{
+    const Bytes *block = FindPacked("STR:" + std::to_string(id / 16 + 1));
+    if (!block)
+        return "";
+    size_t at = 0;
+    for (unsigned i = 0; i < id % 16; i++)
+        at += 2 + 2 * U16(*block, at);
+    uint16_t length = U16(*block, at);
+    std::vector<uint16_t> text;
+    for (uint16_t i = 0; i < length; i++)
+        text.push_back(U16(*block, at + 2 + 2 * i));
+    return Utf16ToUtf8(text.data(), text.size());
 }
 
 struct Dialog {
@@ -251,11 +271,15 @@ TEST_CASE("icon, banner picture, version information and manifest")
     }
     CHECK(images == std::set<std::pair<int, int>>{{16, 8}, {32, 8}, {16, 32}, {32, 32}, {48, 32}});
 
-    const Bytes *banner = Find("#2", "#102");
+    const Bytes *banner = FindPacked("BMP:102");
     REQUIRE(banner);
     CHECK(U32(*banner, 4) == 48);
     CHECK(U32(*banner, 8) == 48);
     CHECK(U16(*banner, 14) == 24);
+    CHECK(banner->size() == 40 + 48 * 48 * 3);
+    // Only the compressed resource carries strings and the picture.
+    CHECK(!Find("#6", "#32"));
+    CHECK(!Find("#2", "#102"));
 
     const Bytes *version = Find("#16", "#1");
     REQUIRE(version);

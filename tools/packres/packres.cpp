@@ -1,18 +1,21 @@
-// Moves the dialog templates of a compiled resource file (.res) into one zlib-compressed
-// RCDATA resource, "DIALOGS", and writes the remaining resources with it to a new .res.
-// The installer inflates that resource at start and opens its pages from memory: stored
-// plainly, the templates of every page in seven languages would fill most of the room the
-// installer has before its package.
+// Moves the dialog templates, the string tables and the bitmaps of a compiled resource file
+// (.res) into one zlib-compressed RCDATA resource, "DIALOGS", and writes the remaining
+// resources with it to a new .res. The installer inflates that resource at start, opens its
+// pages from memory and reads its strings and its banner picture there: stored plainly, the
+// templates of every page in seven languages, their strings and the picture would fill half
+// the room the installer has before its package.
 //
-// Inflated layout: uint32 count, then per template: the name in ASCII with its NUL, zero
-// padding to a multiple of 4, uint32 language id, uint32 size, the template bytes, zero
-// padding to 4.
+// Inflated layout: uint32 count, then per entry: the name in ASCII with its NUL, zero padding
+// to a multiple of 4, uint32 language id, uint32 size, the resource's bytes, zero padding to
+// 4. A template keeps its name; a string table block is "STR:" and its block number (ids
+// 16 n - 16 to 16 n - 1), a bitmap "BMP:" and its number.
 //
 // usage: packres IN.res OUT.res
-#include <zlib.h>
+#include <zopfli/zopfli.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -26,8 +29,8 @@ using Bytes = std::vector<unsigned char>;
 struct Resource {
     Bytes header;  // the whole header as stored, from DataSize to Characteristics
     Bytes data;
-    bool isDialog = false;
-    std::string name;  // ASCII name of a dialog
+    bool isPacked = false;
+    std::string name;  // the ASCII name it has in the packed resource
     uint16_t language = 0;
 };
 
@@ -105,10 +108,17 @@ std::vector<Resource> ReadResources(const Bytes &file)
         size_t next = ReadNameField(file, at + 8, dataAt, &type, &typeName);
         int nameOrdinal;
         ReadNameField(file, next, dataAt, &nameOrdinal, &r.name);
-        r.isDialog = type == 5;
         r.language = Get16(file, dataAt - 10);  // LanguageId, before Version and Characteristics
-        if (r.isDialog && nameOrdinal >= 0)
-            Fail("dialog templates must have names");
+        if (type == 5) {
+            r.isPacked = true;
+            if (nameOrdinal >= 0)
+                Fail("dialog templates must have names");
+        } else if (type == 6 || type == 2) {
+            r.isPacked = true;
+            if (nameOrdinal < 0)
+                Fail("string tables and bitmaps must have numbers");
+            r.name = (type == 6 ? "STR:" : "BMP:") + std::to_string(nameOrdinal);
+        }
         resources.push_back(std::move(r));
         at = (dataAt + dataSize + 3) & ~size_t(3);
     }
@@ -153,7 +163,7 @@ int main(int argc, char **argv)
     uint32_t count = 0;
     Put32(plain, 0);
     for (const Resource &r : resources) {
-        if (!r.isDialog)
+        if (!r.isPacked)
             continue;
         count++;
         plain.insert(plain.end(), r.name.begin(), r.name.end());
@@ -167,18 +177,25 @@ int main(int argc, char **argv)
     for (int i = 0; i < 4; i++)
         plain[i] = (unsigned char)(count >> (8 * i));
 
-    uLongf packedSize = compressBound(plain.size());
-    Bytes packed(packedSize);
-    if (compress2(packed.data(), &packedSize, plain.data(), plain.size(), 9) != Z_OK)
+    // Zopfli spends seconds where zlib spends milliseconds to write some 5% fewer bytes, which
+    // the installer's room is worth; its stream is ordinary zlib data.
+    ZopfliOptions options;
+    ZopfliInitOptions(&options);
+    options.numiterations = 100;
+    unsigned char *zopfli = nullptr;
+    size_t zopfliSize = 0;
+    ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, plain.data(), plain.size(), &zopfli, &zopfliSize);
+    if (!zopfli || !zopfliSize)
         Fail("compression failed");
-    packed.resize(packedSize);
+    Bytes packed(zopfli, zopfli + zopfliSize);
+    free(zopfli);
     Bytes blob;
     Put32(blob, uint32_t(plain.size()));
     blob.insert(blob.end(), packed.begin(), packed.end());
 
     Bytes out;
     for (const Resource &r : resources) {
-        if (r.isDialog)
+        if (r.isPacked)
             continue;
         out.insert(out.end(), r.header.begin(), r.header.end());
         out.insert(out.end(), r.data.begin(), r.data.end());
@@ -193,7 +210,7 @@ int main(int argc, char **argv)
     o.write(reinterpret_cast<const char *>(out.data()), std::streamsize(out.size()));
     if (!o)
         Fail(std::string(argv[2]) + ": cannot write");
-    std::printf("packres: %u dialog templates, %zu bytes, stored in %zu\n", count, plain.size(),
+    std::printf("packres: %u templates, string tables and bitmaps, %zu bytes, stored in %zu\n", count, plain.size(),
                 blob.size());
     return 0;
 }
