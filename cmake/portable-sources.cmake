@@ -17,4 +17,5 @@ set(FERNHOLD_PORTABLE_SOURCES
   install/copy_plan.cpp
   cursors/pick.cpp
   pages/web_address.cpp
+  pages/colours.cpp
 )

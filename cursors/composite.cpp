@@ -42,9 +42,11 @@ bool MeasureImageBlock(const unsigned char *block, unsigned int length, ImageLay
 
 // Each row of a bitmap block, from the top, as blue, green, red and coverage. Every index
 // below stays inside the block: MeasureImageBlock has checked that the block holds all of its
-// rows, and each row holds width pixels of its kind.
+// rows, and each row holds width pixels of its kind. back is the window colour (blue, green,
+// red) that inverting pixels invert.
 OUT_OF_LINE static void ReadBitmapRows(const unsigned char *block, const ImageLayout *layout,
-                                       PixelRowSink sink, void *context, unsigned char *pixels)
+                                       const unsigned char *back, PixelRowSink sink,
+                                       void *context, unsigned char *pixels)
 {
     const unsigned char *palette = block + 40;
     // The block's rows run bottom-up: start at the last.
@@ -79,9 +81,12 @@ OUT_OF_LINE static void ReadBitmapRows(const unsigned char *block, const ImageLa
                 pixel[0] = colour[0], pixel[1] = colour[1], pixel[2] = colour[2];
             if (bits != 32 && (andRow[x >> 3] & mask)) {
                 // A masked pixel with colour is one the cursor draws by inverting the
-                // screen: shown black. A masked black pixel is transparent.
+                // screen: shown as the window colour inverted (black on white, light on a
+                // dark high-contrast window, where the real pointer shows light too). A
+                // masked black pixel is transparent.
                 if (pixel[0] | pixel[1] | pixel[2])
-                    pixel[0] = pixel[1] = pixel[2] = 0;
+                    pixel[0] = (unsigned char)~back[0], pixel[1] = (unsigned char)~back[1],
+                    pixel[2] = (unsigned char)~back[2];
                 else
                     pixel[3] = 0;
             }
@@ -216,7 +221,7 @@ bool MakeImagePixels(const unsigned char *block, unsigned int length, int width,
     if (made && isPng)
         made = ReadPngRows(block, &png, TakeRow, &r) == NO_IMAGE_NONE;
     else if (made)
-        ReadBitmapRows(block, &layout, TakeRow, &r, pixels);
+        ReadBitmapRows(block, &layout, r.back, TakeRow, &r, pixels);
     const unsigned long long total = (unsigned long long)r.sourceWidth * sourceHeight;
     const unsigned long long *sums = r.sums;
     for (int row = 0; made && row < height; row++) {

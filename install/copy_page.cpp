@@ -140,6 +140,8 @@ static int CopyEntries(HWND page)
 
 static void CopyAll(HWND page)
 {
+    // Cancel does nothing while the copy runs (a copy is never left half done): it says so.
+    EnableWindow(GetDlgItem(page, IDCANCEL), FALSE);
     Copying = true;
     ShowCursorShape(IDC_WAIT);
     const int result = CopyEntries(page);

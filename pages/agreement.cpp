@@ -18,10 +18,10 @@ static INT_PTR OpenAgreementPage(HWND page)
     BeginPageOpening(page);
     SetDlgItemTextA(page, IDC_PAGE_TEXT, Package.agreementText);
     ShowAcceptance(page);
-    // Not yet accepted: the focus goes to the box the user must tick, not to the text.
-    if (!AgreementAccepted)
-        SetFocus(GetDlgItem(page, IDC_ACCEPT));
-    return EndPageOpening(page, !AgreementAccepted);
+    // Tab follows the layout (text, box, Back, Next, Cancel). Not yet accepted, the focus goes
+    // to the box the user must tick, not to the text; accepted, to Next.
+    SetFocus(GetDlgItem(page, AgreementAccepted ? IDOK : IDC_ACCEPT));
+    return EndPageOpening(page, true);
 }
 
 static INT_PTR AgreementCommand(HWND page, WPARAM wParam)

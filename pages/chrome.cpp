@@ -44,13 +44,6 @@ void CenterOnWorkArea(HWND page)
     SetWindowPos(page, NULL, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
 }
 
-static void FillWithColor(HDC dc, const RECT *rect, COLORREF color)
-{
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, rect, brush);
-    DeleteObject(brush);
-}
-
 bool PaintPageBanner(HWND page, HDC dc)
 {
     HWND bannerLine = GetDlgItem(page, IDC_BANNER_LINE);
@@ -61,12 +54,14 @@ bool PaintPageBanner(HWND page, HDC dc)
     ScreenToClient(page, (POINT *)&banner.left);
     ScreenToClient(page, (POINT *)&banner.right);
     banner.top = 0;
-    FillWithColor(dc, &banner, RGB(255, 255, 255));
+    // The window colour (white in the usual scheme) under the window text colour: readable in
+    // every scheme, high contrast ones included.
+    FillRect(dc, &banner, GetSysColorBrush(COLOR_WINDOW));
 
     RECT body;
     GetClientRect(page, &body);
     body.top = banner.bottom - 1;
-    FillWithColor(dc, &body, GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &body, GetSysColorBrush(COLOR_BTNFACE));
 
     SetBkMode(dc, TRANSPARENT);
     COLORREF oldColor = SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));

@@ -10,7 +10,9 @@ INT_PTR CALLBACK InformationPageProc(HWND page, UINT message, WPARAM wParam, LPA
     case WM_INITDIALOG:
         BeginPageOpening(page);
         SetDlgItemTextA(page, IDC_PAGE_TEXT, Package.informationText);
-        return EndPageOpening(page, false);
+        // Tab follows the layout (text, Back, Next, Cancel), but Next keeps the first focus.
+        SetFocus(GetDlgItem(page, IDOK));
+        return EndPageOpening(page, true);
     case WM_ERASEBKGND:
         return ErasePageBackground(page, wParam);
     case WM_COMMAND:

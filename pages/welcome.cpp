@@ -6,12 +6,30 @@
 #include "core/wizard.h"
 #include "package/package.h"
 #include "pages/chrome.h"
+#include "pages/colours.h"
+
+#include <stdlib.h>
 
 // The cell at 96 DPI: the 64 x 60 picture box, below it the name and kind lines 11 pixels
 // high, 12 apart, kept 2 pixels off the cell's sides; room for 4 more below.
 enum { NAME_LINE_TOP = 60, LINE_HEIGHT = 11, LINE_GAP = 1, LINE_INSET = 2, CELL_SPARE = 4 };
 
-static const COLORREF KindTextColour = RGB(140, 140, 140);
+// The kind line's colour: the scheme's grey text, darkened or lightened where it would be hard
+// to read against the window (see ReadableSecondaryColour). Chosen at opening and again when
+// the user changes the colours.
+static COLORREF KindTextColour;
+
+static void PickTextColours()
+{
+    KindTextColour = ReadableSecondaryColour(GetSysColor(COLOR_GRAYTEXT),
+                                             GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW));
+}
+
+// The picture each item last drew (its step's image bytes), so that an animated cell is
+// repainted exactly when its step shows something else than it drew, however it came to be
+// drawn (scrolled into view, painted after being covered). Null where nothing is known: such
+// a cell is repainted at its next step.
+static const unsigned char **DrawnPictures;
 
 // The cell as the display's scale makes it; a font that rounds up taller than the scaled
 // line gets the line it needs, and the cell grows with it.
@@ -75,7 +93,6 @@ static HWND AnimationPage;          // null while the about box is open: the clo
 static unsigned int AnimationElapsed;
 static DWORD AnimationTick;
 static unsigned int AnimationDue;   // the clock's time when the timer fires; 0: none runs
-static unsigned int AnimationStepped; // the clock's time when the cells were last checked
 
 static unsigned int AnimationNow()
 {
@@ -96,16 +113,14 @@ static void WakeAnimationIn(unsigned int now, unsigned int untilNext)
     SetTimer(AnimationPage, ANIMATION_TIMER, untilNext, 0);
 }
 
-// Repaints the visible cells whose picture changed since they were last checked and sets
-// the timer for the next change, or none, and then no step's picture is needed any more.
-// (A cell painted since then may be repainted once more; none is missed.) Cells scrolled out
-// of view are not looked at: a cell scrolled in draws its step of the moment and wakes the
-// timer itself (see DrawCell).
+// Repaints the visible cells whose step now shows another picture than the cell drew, and
+// sets the timer for the next change, or none, and then no step's picture is needed any more.
+// Cells scrolled out of view are not looked at: a cell scrolled in draws its step of the moment
+// and wakes the timer itself (see DrawCell).
 static void StepAnimations()
 {
     HWND list = GetDlgItem(AnimationPage, IDC_PREVIEW_LIST);
-    const unsigned int before = AnimationStepped, now = AnimationNow();
-    AnimationStepped = now;
+    const unsigned int now = AnimationNow();
     KillTimer(AnimationPage, ANIMATION_TIMER);
     AnimationDue = 0;
     RECT client, cell;
@@ -114,20 +129,18 @@ static void StepAnimations()
     // the last item. An empty list has a rectangle for item 0, but no item data.
     for (int item = (int)SendMessageA(list, LB_GETTOPINDEX, 0, 0);; item++) {
         const CursorEntry *entry = (const CursorEntry *)SendMessageA(list, LB_GETITEMDATA, item, 0);
-        if ((LRESULT)entry == LB_ERR ||
+        if ((LRESULT)entry == LB_ERR || !entry ||
             SendMessageA(list, LB_GETITEMRECT, item, (LPARAM)&cell) == LB_ERR ||
             cell.left >= client.right)
             break;
         // A still cursor's images have no step time: they never change. (A listed entry has
         // an image.)
         unsigned int untilNext;
-        const unsigned char *was = AnimationStepAt(entry->images, before, &untilNext)->block;
         const PreviewImage *shown = AnimationStepAt(entry->images, now, &untilNext);
         if (!untilNext)
             continue;
-        // Steps that show the same frame show the same bytes: nothing to repaint. The cell's
-        // background is erased, since a step's picture may be smaller than the one before.
-        if (shown->block != was)
+        // Steps that show the same frame show the same bytes: nothing to repaint.
+        if (!DrawnPictures || DrawnPictures[item] != shown->block)
             InvalidateRect(list, &cell, TRUE);
         WakeAnimationIn(now, untilNext);
     }
@@ -151,6 +164,34 @@ static void SetFont(HWND page, int id, HFONT font)
     SendDlgItemMessageA(page, id, WM_SETFONT, (WPARAM)font, 0);
 }
 
+// Each item's text is what a screen reader says of the cell, its name and kind ("arrow
+// (static)"); the cell itself is drawn from the entry kept as the item's data.
+static void AddCell(HWND list, const CursorEntry *entry)
+{
+    char text[ENTRY_NAME_SIZE + 64];
+    lstrcpynA(text, entry->name[0] ? entry->name : LocalizedString(IDS_UNTITLED), ENTRY_NAME_SIZE);
+    lstrcatA(text, " ");
+    const char *kind = LocalizedString(entry->animated == 1 ? IDS_KIND_ANIMATED : IDS_KIND_STATIC);
+    lstrcpynA(text + lstrlenA(text), kind, 63);
+    const LRESULT item = SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)text);
+    if (item >= 0)
+        SendMessageA(list, LB_SETITEMDATA, (WPARAM)item, (LPARAM)entry);
+}
+
+// A list has no text of its own to be known by: screen readers take the label before it (the
+// group box, " Preview "), and tools that read the window's own text get the same title.
+static void NameListAfterItsGroup(HWND list)
+{
+    char title[128];
+    GetWindowTextA(GetWindow(list, GW_HWNDPREV), title, sizeof title);
+    char *start = title;
+    while (*start == ' ')
+        start++;
+    for (int end = lstrlenA(start); end > 0 && start[end - 1] == ' '; end--)
+        start[end - 1] = 0;
+    SetWindowTextA(list, start);
+}
+
 static INT_PTR OpenWelcomePage(HWND page)
 {
     BeginPageOpening(page);
@@ -165,11 +206,15 @@ static INT_PTR OpenWelcomePage(HWND page)
     wsprintfA(text, LocalizedString(IDS_SIZE_FORMAT), Package.totalSize >> 10);
     SetDlgItemTextA(page, IDC_TOTAL_SIZE, text);
     HWND list = GetDlgItem(page, IDC_PREVIEW_LIST);
+    NameListAfterItsGroup(list);
     // A multi-column list takes its column width from this alone; the default would let
     // cells overlap.
     SendMessageA(list, LB_SETCOLUMNWIDTH, Cell.width, 0);
+    PickTextColours();
+    free(DrawnPictures);
+    DrawnPictures = (const unsigned char **)calloc((unsigned int)Package.entryCount + 1, sizeof *DrawnPictures);
     for (CursorEntry *entry = Package.entries; entry; entry = entry->next)
-        SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)entry);
+        AddCell(list, entry);
     AnimationDue = 0;
     AnimationPage = page;
     return EndPageOpening(page, false);
@@ -193,8 +238,9 @@ static void DrawPicture(HDC dc, const RECT *cell, const PreviewImage *image)
     DeleteDC(source);
 }
 
-// Draws the whole cell for every kind of request, and never its background: the list's own
-// window colour is what the pictures were composited over.
+// Draws the whole cell for every kind of request, its background in the window colour that
+// the pictures were composited over, and the focus rectangle where the list's caret is, unless
+// the user has not used the keyboard yet (as every dialog control hides it).
 static void DrawCell(const DRAWITEMSTRUCT *item)
 {
     const CursorEntry *entry = (const CursorEntry *)item->itemData;
@@ -202,17 +248,22 @@ static void DrawCell(const DRAWITEMSTRUCT *item)
         return;
     HDC dc = item->hDC;
     const RECT *cell = &item->rcItem;
+    FillRect(dc, cell, GetSysColorBrush(COLOR_WINDOW));
     const unsigned int now = AnimationNow();
     unsigned int untilNext;
-    DrawPicture(dc, cell,
-                CellPicture(entry->images, entry->animated == 1, PreviewPickSize(), now, &untilNext));
+    const PreviewImage *shown =
+        CellPicture(entry->images, entry->animated == 1, PreviewPickSize(), now, &untilNext);
+    DrawPicture(dc, cell, shown);
+    if (DrawnPictures && (int)item->itemID < Package.entryCount)
+        DrawnPictures[item->itemID] = shown ? shown->block : 0;
     // A moving cell that comes into view wakes the timer for its next step.
     WakeAnimationIn(now, untilNext);
     const int margin = ScalePixels(2);
     RECT separator = {cell->right - 1, cell->top + margin, cell->right, cell->bottom - margin};
-    FillRect(dc, &separator, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    FillRect(dc, &separator, GetSysColorBrush(COLOR_BTNSHADOW));
 
-    const COLORREF previousColour = SetTextColor(dc, RGB(0, 0, 0));
+    const int previousMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF previousColour = SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     HGDIOBJ previousFont = SelectObject(dc, SmallFont);
     char name[ENTRY_NAME_SIZE];
     lstrcpynA(name, entry->name[0] ? entry->name : LocalizedString(IDS_UNTITLED), sizeof name);
@@ -227,7 +278,25 @@ static void DrawCell(const DRAWITEMSTRUCT *item)
     DrawTextA(dc, LocalizedString(entry->animated == 1 ? IDS_KIND_ANIMATED : IDS_KIND_STATIC), -1,
               &line, format);
     SetTextColor(dc, previousColour);
+    SetBkMode(dc, previousMode);
     SelectObject(dc, previousFont);
+    if ((item->itemState & ODS_FOCUS) &&
+        !(SendMessageA(item->hwndItem, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+        RECT focus = *cell;
+        focus.right -= 1;
+        InflateRect(&focus, -1, -1);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+// New colours: pictures made over the old window colour are made again, texts take the new
+// colours.
+static void FollowColourChange(HWND page)
+{
+    PickTextColours();
+    ReleasePictureCache();
+    InvalidateRect(page, NULL, TRUE);
+    InvalidateRect(GetDlgItem(page, IDC_PREVIEW_LIST), NULL, TRUE);
 }
 
 static INT_PTR HandleWelcomeCommand(HWND page, WPARAM wParam)
@@ -266,8 +335,14 @@ INT_PTR CALLBACK WelcomePageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
     case WM_TIMER:  // the page's only timer
         StepAnimations();
         return TRUE;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        FollowColourChange(page);
+        return FALSE;
     case WM_DESTROY:
         ReleasePictureCache();
+        free(DrawnPictures);
+        DrawnPictures = 0;
         return FALSE;
     }
     return FALSE;

@@ -542,8 +542,8 @@ TEST_CASE("the English completion and error pages' controls where they stand")
     };
     const Place places[] = {
         {"INSTALLDONE", 0, 22, 53, 175, 10},   {"INSTALLDONE", 1, 22, 66, 283, 18},
-        {"INSTALLDONE", 2, 19, 145, 294, 43},  {"INSTALLDONE", 3, 33, 161, 145, 18},
-        {"INSTALLDONE", 4, 195, 161, 102, 14}, {"INSTALLDONE", 5, 268, 209, 55, 14},
+        {"INSTALLDONE", 2, 268, 209, 55, 14},  {"INSTALLDONE", 3, 19, 145, 294, 43},
+        {"INSTALLDONE", 4, 33, 161, 145, 18},  {"INSTALLDONE", 5, 195, 161, 102, 14},
         {"INSTALLERROR", 0, 22, 53, 174, 10},  {"INSTALLERROR", 1, 22, 66, 283, 24},
         {"INSTALLERROR", 2, 19, 101, 294, 83}, {"INSTALLERROR", 3, 28, 117, 8, 8},
         {"INSTALLERROR", 4, 39, 117, 256, 17}, {"INSTALLERROR", 5, 28, 136, 8, 8},
@@ -572,40 +572,40 @@ TEST_CASE("the welcome page and the about box in every language")
             *paragraph, *aboutCaption, *ok, *author, *website;
     };
     const Row rows[] = {
-        {"", " %s - Installation", "Install >", "Cancel", " Preview ", "Cursors:", "Total Size:",
-         "About...", "This program will install the following cursors on your computer.",
+        {"", " %s - Installation", "&Install >", "Cancel", " Preview ", "Cursors:", "Total Size:",
+         "&About...", "This program will install the following cursors on your computer.",
          "This will be done without modifying any of your Windows settings nor changing or adding "
          "any Registry entries. Only the cursor files will be copied to the location of your choice.",
          "About", "OK", "Author:", "Web Site:"},
-        {"_FR", " %s - Installation", "Installer >", "Annuler", " Aperçu ", "Curseurs:",
-         "Taille Totale:", "A Propos...",
+        {"_FR", " %s - Installation", "&Installer >", "Annuler", " Aperçu ", "Curseurs:",
+         "Taille Totale:", "&A Propos...",
          "Ce programme va installer les curseurs ci-dessous sur votre ordinateur. ",
          "A l'issue de l'installation aucune modification n'aura été apportée à votre "
          "configuration de Windows (base de registre préservée).",
          "A propos de la bibliothèque de curseurs", "OK", "Auteur:", "Site Web:"},
-        {"_GE", " %s - Installation", "Installieren >", "Abbrechen", " Vorschau ", "Cursors:",
-         "Größe:", "Über...",
+        {"_GE", " %s - Installation", "&Installieren >", "Abbrechen", " Vorschau ", "Cursors:",
+         "Größe:", "&Über...",
          "Dieses Programm installiert die unten aufgeführten Cursors auf Ihrem Computer.",
          "Dies geschieht, ohne die Windows-Einstellungen zu verändern oder Registry-Einträge "
          "hinzuzufügen.",
          "Über", "OK", "Autor:", "Webseite:"},
-        {"_DU", " %s - Installatie", "Installeren >", "Annuleren", " Bekijk ", "Curseurs:",
-         "Grootte:", "Info...", "Dit programma installeert de curseurs hieronder op uw computer.",
+        {"_DU", " %s - Installatie", "&Installeren >", "Annuleren", " Bekijk ", "Curseurs:",
+         "Grootte:", "In&fo...", "Dit programma installeert de curseurs hieronder op uw computer.",
          "Dit wordt gedaan zonder uw Windows instellingen of uw registeringangen te veranderen.",
          "Info", "OK", "Programmeur:", "Web Site:"},
-        {"_RU", " %s - Установка", "Установить >", "Отмена",
+        {"_RU", " %s - Установка", "&Установить >", "Отмена",
          " Предварительный просмотр содержимого библиотеки ", "Значков:", "Размер:",
-         "Об авторе...", "Эта программа установит показанные ниже значки на ваш ПК.",
+         "&Об авторе...", "Эта программа установит показанные ниже значки на ваш ПК.",
          "Никаких изменений в настойках и реестре Windows сделано не будет. Произойдет лишь "
          "копирование файла библиотеки в указанную вами папку.",
          "О программе", "OK", "Автор:", "Web-сайт:"},
-        {"_CN", " %s - 安装", "安装 >", "取消", "预览", "图标:", "大小:", "关于...",
+        {"_CN", " %s - 安装", "安装(&I) >", "取消", "预览", "图标:", "大小:", "关于(&A)...",
          "此程序将在你的计算机里安装以下图标.",
          "此操作不会修改 Windows 的任何设置, 也不会更改或添加任何注册表项. "
          "只有库文件被复制到你选择的位置.",
          "关于", "确定", "作者:", "网站:"},
-        {"_SR", " %s - Instalacija", "Instaliraj >", "Ponisti", " Pregled ", "Cursors:",
-         "Velicina:", "O...", "Ovaj program ce instalirati dole izlistane ikone na Vas racunar.",
+        {"_SR", " %s - Instalacija", "&Instaliraj >", "Ponisti", " Pregled ", "Cursors:",
+         "Velicina:", "&O...", "Ovaj program ce instalirati dole izlistane ikone na Vas racunar.",
          "Ovo nece promeniti Vasa podesenja niti ce menjati niti dodati redzistri unose. Samo ce "
          "datoteka biblioteke biti kopirana na lokaciju koju izaberete.",
          "O", "U redu", "Autor:", "Internet stranica:"},
@@ -630,12 +630,12 @@ TEST_CASE("the welcome page and the about box in every language")
         for (const char *text : {row.group, row.count, row.size, row.line, row.paragraph})
             CHECK_MESSAGE(std::count(d.texts.begin(), d.texts.end(), text) == 1, text);
         CHECK(Lower(d.classes[10002]) == "listbox");
-        // Owner-drawn, multi-column, no selection, no integral height, notify, horizontal
-        // scroll bar, border, tab stop; neither sorted nor holding strings.
-        const uint32_t listStyle = 0x1 | 0x10 | 0x100 | 0x200 | 0x4000 | 0x00100000 |
+        // Owner-drawn, holding strings (what screen readers read), multi-column, no selection,
+        // no integral height, notify, horizontal scroll bar, border, tab stop; not sorted.
+        const uint32_t listStyle = 0x1 | 0x10 | 0x40 | 0x100 | 0x200 | 0x4000 | 0x00100000 |
                                    0x00800000 | 0x00010000;
         CHECK((d.styles[10002] & listStyle) == listStyle);
-        CHECK((d.styles[10002] & (0x2 | 0x40)) == 0);
+        CHECK((d.styles[10002] & 0x2) == 0);
         for (int id : {10004, 10005, 10007})
             CHECK(d.controls.count(id) == 1);
         const bool chinese = std::string(row.suffix) == "_CN";
@@ -658,4 +658,73 @@ TEST_CASE("the welcome page and the about box in every language")
             CHECK(a.controls.count(id) == 1);
         CHECK(std::count(a.texts.begin(), a.texts.end(), "FERNHOLD") == 1);  // the icon
     }
+}
+
+namespace {
+
+// The access key of a control's text: the character after its one "&" (lower-cased the way
+// the dialog manager compares them, for the Latin, Cyrillic and German letters used here), or
+// 0 without one.
+char32_t AccessKey(const std::string &text)
+{
+    const size_t at = text.find('&');
+    if (at == std::string::npos || at + 1 >= text.size())
+        return 0;
+    char32_t c = static_cast<unsigned char>(text[at + 1]);
+    if (c >= 0xC0) {  // one UTF-8 sequence of two or three bytes
+        const int length = c >= 0xE0 ? 3 : 2;
+        c &= length == 3 ? 0x0F : 0x1F;
+        for (int i = 1; i < length; i++)
+            c = c << 6 | (static_cast<unsigned char>(text[at + 1 + i]) & 0x3F);
+    }
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE))
+        c += 0x20;
+    else if (c >= 0x410 && c <= 0x42F)
+        c += 0x20;
+    return c;
+}
+
+} // namespace
+
+TEST_CASE("access keys: on every listed control of every page in every language, none twice on a page")
+{
+    struct Keyed {
+        const char *page;
+        int id;  // 0: the group box just before the folder box
+    };
+    const Keyed keyed[] = {{"MAINDLG", 1},     {"MAINDLG", 10029},  {"INFORMATION", 1},
+                           {"INFORMATION", 3}, {"AGREEMENT", 1},    {"AGREEMENT", 3},
+                           {"AGREEMENT", 10012}, {"CHOOSEFOLDER", 1}, {"CHOOSEFOLDER", 3},
+                           {"CHOOSEFOLDER", 10015}, {"CHOOSEFOLDER", 0}, {"INSTALLDONE", 2},
+                           {"INSTALLDONE", 10020}, {"INSTALLERROR", 3}};
+    std::vector<Template> templates = DialogTemplates();
+    for (const Template &t : templates) {
+        CAPTURE(t.name);
+        Dialog d = ParseDialog(t.data);
+        std::set<char32_t> seen;
+        for (const Dialog::Item &item : d.items) {
+            const char32_t key = AccessKey(item.text);
+            if (key)
+                CHECK_MESSAGE(seen.insert(key).second, item.text);
+        }
+    }
+    for (const std::string &suffix : Suffixes)
+        for (const Keyed &k : keyed) {
+            const std::string name = k.page + suffix;
+            CAPTURE(name);
+            CAPTURE(k.id);
+            Dialog d = FindDialog(templates, name);
+            std::string text;
+            for (size_t i = 0; i < d.items.size(); i++) {
+                if (k.id && d.items[i].id == k.id)
+                    text = d.items[i].text;
+                // The folder box takes its spoken name and its key from the group before it.
+                if (!k.id && i + 1 < d.items.size() && d.items[i + 1].id == 10014)
+                    text = d.items[i].text;
+            }
+            CHECK_MESSAGE(AccessKey(text) != 0, text);
+            // Chinese texts carry their key as a Latin letter in brackets after the text.
+            if (suffix == "_CN")
+                CHECK_MESSAGE(text.find("(&") != std::string::npos, text);
+        }
 }

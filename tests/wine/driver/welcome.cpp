@@ -147,8 +147,8 @@ bool CheckCellPicture(HWND list, const std::wstring &file)
 }
 
 // The first cell shows the probe image unscaled where it should be, with the window colour
-// round it and the grey separator at the cell's right edge (2 pixels at 96 DPI from its top
-// and bottom, scaled as the cell is).
+// round it and the separator in the scheme's shadow colour at the cell's right edge (2 pixels
+// at 96 DPI from its top and bottom, scaled as the cell is).
 bool CheckProbeCell(HWND list, const ProbeImage &probe)
 {
     // The first cell in view: the list may have been scrolled.
@@ -171,7 +171,7 @@ bool CheckProbeCell(HWND list, const ProbeImage &probe)
     for (int x = left; x < right; ++x)
         expected.push_back({x, top - 1, window}), expected.push_back({x, bottom, window});
     for (int y = cell.top + margin; y < cell.bottom - margin; ++y)
-        expected.push_back({cell.right - 1, y, RGB(192, 192, 192)});
+        expected.push_back({cell.right - 1, y, GetSysColor(COLOR_BTNSHADOW)});
     return CheckCellPixels(list, expected);
 }
 
