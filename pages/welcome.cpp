@@ -170,9 +170,12 @@ static void AddCell(HWND list, const CursorEntry *entry)
 {
     char text[ENTRY_NAME_SIZE + 64];
     lstrcpynA(text, entry->name[0] ? entry->name : LocalizedString(IDS_UNTITLED), ENTRY_NAME_SIZE);
-    lstrcatA(text, " ");
+    // A language without kind texts (Chinese has none) gives the name alone.
     const char *kind = LocalizedString(entry->animated == 1 ? IDS_KIND_ANIMATED : IDS_KIND_STATIC);
-    lstrcpynA(text + lstrlenA(text), kind, 63);
+    if (*kind) {
+        lstrcatA(text, " ");
+        lstrcpynA(text + lstrlenA(text), kind, 63);
+    }
     const LRESULT item = SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)text);
     if (item >= 0)
         SendMessageA(list, LB_SETITEMDATA, (WPARAM)item, (LPARAM)entry);

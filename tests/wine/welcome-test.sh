@@ -5,7 +5,8 @@
 #   language's size unit);
 # - a package of the probe cursor, two sample cursors and a file no decoder reads: the count
 #   and the list say 3, the probe's cell has its exact pixels, the about box shows the
-#   package's credits and closes in all four ways; screenshots go to
+#   package's credits and closes in all four ways; the list tells screen readers each cursor's
+#   name and kind and its own name, and shows a focus rectangle only with the focus; screenshots go to
 #   BUILD/screenshots/welcome/LOCALE.
 set -uo pipefail
 
@@ -45,7 +46,7 @@ printf 'Made for the tests: first sentence. A second one, long enough to wrap in
   --website "www.example.org" --about "$work/about.txt" \
   --cursor "$work/probe.cur" --cursor "$build/sample/leaf.cur" --cursor "$work/broken.cur" --keep-undecodable \
   --cursor "$build/sample/busy.ani" -o "$work/list.exe" || fail "pointwright build failed"
-run "$work/list.exe" --count 3 --items 3 --cell --shots "$shots" \
+run "$work/list.exe" --count 3 --items 3 --cell --first-name probe --shots "$shots" \
   --about "$about_caption" "Credits & Co 100%" "A subtitle" "A. Author" "www.example.org" \
   "$(cat "$work/about.txt")" || status=1
 

@@ -7,11 +7,12 @@ add_library(wine_driver STATIC ${WINE_TESTS_DIR}/driver/driver.cpp
   ${WINE_TESTS_DIR}/driver/pages.cpp
   ${WINE_TESTS_DIR}/driver/welcome.cpp
   ${WINE_TESTS_DIR}/driver/tour.cpp
-  ${WINE_TESTS_DIR}/driver/fit.cpp)
+  ${WINE_TESTS_DIR}/driver/fit.cpp
+  ${WINE_TESTS_DIR}/driver/contrast.cpp)
 target_include_directories(wine_driver PUBLIC ${WINE_TESTS_DIR}/driver)
 target_compile_definitions(wine_driver PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 target_compile_features(wine_driver PUBLIC cxx_std_17)
-target_link_libraries(wine_driver PUBLIC user32 gdi32 shell32 kernel32)
+target_link_libraries(wine_driver PUBLIC user32 gdi32 shell32 kernel32 oleacc ole32 oleaut32 uuid)
 
 add_executable(fernhold-driver ${WINE_TESTS_DIR}/driver/main.cpp)
 target_link_libraries(fernhold-driver PRIVATE wine_driver)

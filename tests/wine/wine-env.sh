@@ -27,6 +27,8 @@
 #   wine-env.sh BUILD dpi N            set the display's DPI of the prefix (96 is 100%, 120 125%,
 #                                      144 150%, 192 200%) and restart its wineserver, which
 #                                      reads it only at start
+#   wine-env.sh BUILD restart-server   restart the prefix's wineserver, which reads settings
+#                                      such as the system colours only at start
 #   wine-env.sh BUILD status           say what is running
 #
 # WINE_ENV_TIMEOUT bounds each `run` (seconds, default 120); WINE_ENV_DEBUG sets WINEDEBUG
@@ -254,18 +256,24 @@ run() {
   return $status
 }
 
-set_dpi() {
-  [[ "${1:-}" =~ ^[0-9]+$ ]] || die "usage: wine-env.sh BUILD dpi N"
+restart_server() {
   our_xvfb_running && [ -f "$server_file" ] || die "not started: run 'wine-env.sh $build start' first"
   wine_environment
   export DISPLAY
   DISPLAY=$(cat "$display_file")
-  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
-    >/dev/null 2>&1 </dev/null || die "cannot set LogPixels"
   timeout 30 wineserver -k >/dev/null 2>&1 </dev/null
   timeout 30 wineserver -w >/dev/null 2>&1 </dev/null
   setsid wineserver -p >/dev/null 2>&1 </dev/null
   timeout 120 wine wineboot >/dev/null 2>&1 </dev/null
+}
+
+set_dpi() {
+  [[ "${1:-}" =~ ^[0-9]+$ ]] || die "usage: wine-env.sh BUILD dpi N"
+  our_xvfb_running && [ -f "$server_file" ] || die "not started: run 'wine-env.sh $build start' first"
+  wine_environment
+  DISPLAY=$(cat "$display_file") timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
+    /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null || die "cannot set LogPixels"
+  restart_server
   echo "wine-env: $1 DPI"
 }
 
@@ -331,6 +339,7 @@ case "$command" in
   map-drive) map_drive "$@" ;;
   unmap-drive) unmap_drive "$@" ;;
   dpi) set_dpi "$@" ;;
+  restart-server) restart_server ;;
   status) status ;;
   *) die "unknown command $command" ;;
 esac

@@ -21,6 +21,9 @@
 //                                                     COUNT files, ending at 99; prints the labels
 //   fernhold-driver fit      PACKAGES [SHOTS]          every page's texts against their controls
 //                                                     at the display's DPI (fit.h)
+//   fernhold-driver contrast INSTALLER NAME [--switch] [--shots DIR]
+//                                                     the welcome page in the system's colours
+//                                                     (contrast.h)
 //   fernhold-driver windows                           list the visible top-level windows
 //
 // TABLE is the UTF-8 language table (languages.txt); paths may be Linux paths.
@@ -29,6 +32,7 @@
 #include "welcome.h"
 #include "tour.h"
 #include "fit.h"
+#include "contrast.h"
 
 #include <algorithm>
 #include <set>
@@ -577,6 +581,10 @@ int main()
     if (scenario == L"fit") {
         rest.insert(rest.begin(), installer);
         return FitScenario(rest);
+    }
+    if (scenario == L"contrast") {
+        rest.insert(rest.begin(), installer);
+        return ContrastScenario(rest);
     }
     if (scenario == L"welcome") {
         rest.insert(rest.begin(), installer);

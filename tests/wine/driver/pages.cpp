@@ -90,17 +90,17 @@ bool CheckChrome(HWND page)
     ClientToScreen(page, &banner);
     body.y = lineRect.bottom + 4;
     body.x = banner.x;
-    const COLORREF white = RGB(255, 255, 255), face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF window = GetSysColor(COLOR_WINDOW), face = GetSysColor(COLOR_BTNFACE);
     COLORREF seenBanner = 0, seenBody = 0;
     for (int wait = 0; wait < 40; ++wait) {
         seenBanner = ScreenPixel(banner.x, banner.y);
         seenBody = ScreenPixel(body.x, body.y);
-        if (seenBanner == white && seenBody == face)
+        if (seenBanner == window && seenBody == face)
             return ok;
         Sleep(50);
     }
-    if (seenBanner != white)
-        Fail(L"the banner is not white: " + std::to_wstring(seenBanner));
+    if (seenBanner != window)
+        Fail(L"the banner is not the window colour: " + std::to_wstring(seenBanner));
     if (seenBody != face)
         Fail(L"the body is not the button face colour: " + std::to_wstring(seenBody));
     return false;

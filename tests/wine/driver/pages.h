@@ -23,7 +23,7 @@ HWND FirstDialog(Process &process);
 std::wstring PageKind(HWND page);
 // The page sits in the middle of the work area.
 bool CheckCentred(HWND page);
-// Centred, with a white banner above a body in the button-face colour.
+// Centred, with a banner in the window colour above a body in the button-face colour.
 bool CheckChrome(HWND page);
 // A file name made of a caption.
 std::wstring FileNameOf(const std::wstring &caption);

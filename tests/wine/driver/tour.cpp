@@ -163,6 +163,8 @@ public:
 
     bool ok = true;
 
+    Process &Installer() { return process_; }
+
     bool Start(const std::wstring &installer, const wchar_t *title)
     {
         title_ = title;
@@ -297,6 +299,38 @@ public:
         WaitResponsive(page, kPageTimeout);
     }
 
+    // Alt and the access key of control `id` (the letter after the "&" of its text, or of the
+    // text of the control before it when that is a label or group box: id -1 there), as the
+    // page's loop gets it; the key comes from the control, so the check holds in every language.
+    bool AltKey(HWND page, int id, HWND labelOf = nullptr)
+    {
+        if (!page)
+            return false;
+        HWND control = labelOf ? GetWindow(labelOf, GW_HWNDPREV) : Control(page, id);
+        const std::wstring text = TextOf(control);
+        const size_t mark = text.find(L'&');
+        if (mark == std::wstring::npos || mark + 1 >= text.size()) {
+            Fail(L"no access key in " + Quote(text));
+            ok = false;
+            return false;
+        }
+        HWND focus = Focus(page);
+        // Bit 29: Alt is down.
+        PostMessageW(focus ? focus : page, WM_SYSCHAR, text[mark + 1], 0x20000001);
+        Sleep(300);
+        WaitResponsive(page, kPageTimeout);
+        return true;
+    }
+
+    // Alt and an access key that ends the page.
+    void LeaveByKey(HWND page, int id)
+    {
+        if (AltKey(page, id))
+            Gone(page);
+        else
+            Abort();
+    }
+
     // The completion page's website frame, invitation and button: shown only with a website
     // that the page opens.
     void ExpectWebsiteOffer(HWND page, bool shown)
@@ -364,13 +398,16 @@ public:
         ok &= Expect(L"folder windows", got, openedFolder.empty() ? L"" : Quote(name) + L" ");
     }
 
-    // Browse..., then the folder browser ended with its button `button`.
-    void Browse(HWND page, int button)
+    // Browse... (clicked, or by its access key), then the folder browser ended with its button
+    // `button`.
+    void Browse(HWND page, int button, bool byKey = false)
     {
         if (!page)
             return;
         HWND browser = nullptr;
-        if (Click(page, 10015))
+        if (byKey)
+            AltKey(page, 10015);
+        if (byKey || Click(page, 10015))
             browser = WaitDialog(process_, kPageTimeout, page);
         if (!browser) {
             Fail(L"no folder browser appeared");
@@ -677,7 +714,8 @@ int TourScenario(const std::vector<std::wstring> &arguments)
             tour.Gone(tour.Page(L"COPYPROGRESS"));
             installed.push_back(done);
             page = tour.Page(L"INSTALLDONE");
-            tour.Press(page, 10020);
+            tour.AltKey(page, 10020);
+            tour.ExpectStays(page, L"Alt and the website key");
             tour.ExpectOpened({L"http://www.example.org/cursors"});
             if (page)
                 tour.Key(page, VK_ESCAPE);
@@ -713,7 +751,67 @@ int TourScenario(const std::vector<std::wstring> &arguments)
                 PostMessageW(page, WM_COMMAND, MAKEWPARAM(10020, BN_CLICKED), 0);
             tour.ExpectStays(page, L"a hidden Visit our Website");
             tour.ExpectOpened({});
-            tour.Leave(page, 2);
+            tour.LeaveByKey(page, 2);
+            tour.Finish(done);
+        }
+        ok &= tour.ok;
+    }
+
+    // The keyboard alone: every access key of the pages reaches its control (a button is
+    // pressed, the acceptance box ticked, the folder group's key puts the focus in the folder
+    // box), Try Again and Next by their keys, and Enter on the completion page is Finish.
+    {
+        Tour tour(t, web);
+        if (tour.Start(textsExe, kTourTitle)) {
+            HWND page = tour.Page(L"MAINDLG");
+            tour.AltKey(page, 10029);
+            HWND about = page ? WaitDialog(tour.Installer(), kPageTimeout, page) : nullptr;
+            if (!about || PageKind(about) != L"ABOUTBOX") {
+                Fail(L"Alt and the about key opened no about box");
+                tour.ok = false;
+            } else {
+                WaitResponsive(about, kPageTimeout);
+                tour.Key(about, VK_ESCAPE);
+                WaitGone(about, kPageTimeout);
+            }
+            tour.LeaveByKey(page, 1);
+            tour.LeaveByKey(tour.Page(L"INFORMATION"), 3);
+            tour.LeaveByKey(tour.Page(L"MAINDLG"), 1);
+            tour.LeaveByKey(tour.Page(L"INFORMATION"), 1);
+            page = tour.Page(L"AGREEMENT");
+            tour.AltKey(page, 10012);
+            tour.ExpectState(page, true);
+            tour.ExpectFocus(page, 10012);
+            tour.LeaveByKey(page, 3);
+            tour.LeaveByKey(tour.Page(L"INFORMATION"), 1);
+            page = tour.Page(L"AGREEMENT");
+            tour.ExpectState(page, true);
+            // Accepted before, the agreement page gives Next the first focus.
+            tour.ExpectFocus(page, 1);
+            tour.LeaveByKey(page, 1);
+            page = tour.Page(L"CHOOSEFOLDER");
+            tour.Browse(page, IDCANCEL, true);
+            // The group's key puts the focus in the folder box, whose name the group gives.
+            tour.AltKey(page, -1, Control(page, 10014));
+            tour.ExpectFocus(page, 10014);
+            tour.Type(page, 10014, failing);
+            tour.LeaveByKey(page, 1);
+            tour.LeaveByKey(tour.PageAfterCopy(L"INSTALLERROR"), 3);
+            tour.LeaveByKey(tour.Page(L"CHOOSEFOLDER"), 3);
+            tour.LeaveByKey(tour.Page(L"AGREEMENT"), 1);
+            page = tour.Page(L"CHOOSEFOLDER");
+            const std::wstring done = root + L"\\keys";
+            tour.Type(page, 10014, done);
+            tour.LeaveByKey(page, 1);
+            tour.Gone(tour.Page(L"COPYPROGRESS"));
+            installed.push_back(done);
+            page = tour.Page(L"INSTALLDONE");
+            // Finish has the first focus: Enter finishes rather than opening the website.
+            tour.ExpectFocus(page, 2);
+            if (page)
+                tour.Key(page, VK_RETURN);
+            tour.Gone(page);
+            tour.ExpectOpened({});
             tour.Finish(done);
         }
         ok &= tour.ok;

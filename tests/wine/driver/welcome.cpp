@@ -3,6 +3,7 @@
 #include "pages.h"
 
 #include <cstdio>
+#include <oleacc.h>
 #include <psapi.h>
 
 namespace driver {
@@ -24,6 +25,7 @@ struct WelcomeOptions {
     int measure = 0;     // milliseconds to watch the page sit, then scroll the list
     bool resources = false;
     std::wstring cellPicture;  // a binary PPM of the first cell's top left corner
+    std::wstring firstName;    // the first cursor's name: what the list tells screen readers
     std::vector<std::wstring> about;  // caption, title, subtitle, author, website, text
 };
 
@@ -43,6 +45,8 @@ bool ParseWelcome(const std::vector<std::wstring> &arguments, WelcomeOptions *op
             i += 4;
         } else if (name == L"--resources") {
             options->resources = true;
+        } else if (name == L"--first-name" && more) {
+            options->firstName = arguments[++i];
         } else if (name == L"--cell-picture" && more) {
             options->cellPicture = WindowsPath(arguments[++i]);
         } else if (name == L"--count" && more) {
@@ -173,6 +177,116 @@ bool CheckProbeCell(HWND list, const ProbeImage &probe)
     for (int y = cell.top + margin; y < cell.bottom - margin; ++y)
         expected.push_back({cell.right - 1, y, GetSysColor(COLOR_BTNSHADOW)});
     return CheckCellPixels(list, expected);
+}
+
+// What a screen reader reads of the list: each item's text is the cursor's name and kind, and
+// the list has a name. Wine's accessibility layer names a window by its text; Windows' takes
+// the label before it, so that must be the group box with its title.
+bool CheckListForScreenReaders(HWND list, const std::wstring &firstName)
+{
+    bool ok = true;
+    wchar_t item[600] = L"";
+    const LRESULT length = SendWithTimeout(list, LB_GETTEXTLEN, 0, 0);
+    if (length > 0 && length < 600)
+        SendWithTimeout(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
+    Print(L"first item's text " + Quote(item));
+    const std::wstring text = item;
+    // The kind follows the name where the language has kind texts (Chinese has none).
+    if (text != firstName &&
+        (text.compare(0, firstName.size() + 1, firstName + L" ") != 0 || text.size() < firstName.size() + 3)) {
+        Fail(L"the first item's text is not the cursor's name and kind: " + Quote(text));
+        ok = false;
+    }
+    const std::wstring label = TextOf(GetWindow(list, GW_HWNDPREV));
+    if (label.find_first_not_of(L' ') == std::wstring::npos) {
+        Fail(L"no label before the list");
+        ok = false;
+    }
+    CoInitialize(nullptr);
+    IAccessible *accessible = nullptr;
+    BSTR name = nullptr;
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    if (FAILED(AccessibleObjectFromWindow(list, OBJID_CLIENT, IID_IAccessible,
+                                          reinterpret_cast<void **>(&accessible))) ||
+        !accessible || accessible->get_accName(self, &name) != S_OK || !name || !*name) {
+        Fail(L"the list has no accessible name");
+        ok = false;
+    } else {
+        Print(L"list's accessible name " + Quote(name) + L", label " + Quote(label));
+    }
+    if (name)
+        SysFreeString(name);
+    if (accessible)
+        accessible->Release();
+    CoUninitialize();
+    return ok;
+}
+
+// How many pixels of the first cell's row just inside its top edge differ from the window
+// colour: the focus rectangle's dots, where there is one, and nothing else.
+int FocusDots(HWND list)
+{
+    RECT cell = {};
+    SendWithTimeout(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    int dots = 0;
+    for (int x = cell.left + 2; x < cell.right - 3; ++x) {
+        POINT at = {x, cell.top + 1};
+        ClientToScreen(list, &at);
+        dots += ScreenPixel(at.x, at.y) != window;
+    }
+    return dots;
+}
+
+HWND FocusOf(HWND page)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(page, nullptr), &info);
+    return info.hwndFocus;
+}
+
+void PressTab(HWND page)
+{
+    HWND focus = FocusOf(page);
+    PostMessageW(focus ? focus : page, WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(focus ? focus : page, WM_KEYUP, VK_TAB, 0xC0000001);
+    Sleep(300);
+    WaitResponsive(page, kPageTimeout);
+}
+
+// The list is the page's first stop for Tab: it shows where its caret is with a focus
+// rectangle once the keyboard is used, and none when the focus moves on. Tab goes round the
+// page's four stops (the list, About, Install, Cancel) and back.
+bool CheckListFocus(HWND page, HWND list)
+{
+    bool ok = true;
+    PressTab(page);
+    if (FocusOf(page) == list)
+        PressTab(page);
+    Sleep(200);
+    const int without = FocusDots(list);
+    for (int n = 0; n < 3 && FocusOf(page) != list; ++n)
+        PressTab(page);
+    if (FocusOf(page) != list) {
+        Fail(L"Tab does not come back to the list");
+        return false;
+    }
+    Sleep(200);
+    const int with = FocusDots(list);
+    Print(L"focus rectangle: " + std::to_wstring(with) + L" dots with the focus, " +
+          std::to_wstring(without) + L" without");
+    if (without != 0) {
+        Fail(L"the list draws a focus rectangle without the focus");
+        ok = false;
+    }
+    if (with < 10) {
+        Fail(L"the list draws no focus rectangle with the focus");
+        ok = false;
+    }
+    return ok;
 }
 
 // What the installer holds once its welcome page shows, for the benchmark: peak memory and
@@ -511,7 +625,7 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
     WelcomeOptions options;
     if (!ParseWelcome(arguments, &options)) {
         Fail(L"usage: welcome INSTALLER [--count TEXT] [--size TEXT] [--items N] [--cell] "
-             L"[--probe SIZE RED LEFT TOP] [--cell-picture FILE.ppm] [--resources] "
+             L"[--probe SIZE RED LEFT TOP] [--cell-picture FILE.ppm] [--first-name NAME] [--resources] "
              L"[--animation ITEM] [--top ITEM] [--measure MS] "
              L"[--about CAPTION TITLE SUBTITLE AUTHOR WEBSITE TEXT] [--shots DIR]");
         return 2;
@@ -547,6 +661,10 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
                      std::to_wstring(options.items));
     if (options.probe.size > 0)
         ok &= CheckProbeCell(list, options.probe);
+    if (!options.firstName.empty()) {
+        ok &= CheckListForScreenReaders(list, options.firstName);
+        ok &= CheckListFocus(page, list);
+    }
     if (!options.cellPicture.empty())
         ok &= CheckCellPicture(list, options.cellPicture);
     if (options.resources) {

@@ -7,6 +7,11 @@
 //   fits|CLIPPED <tab> id <tab> class <tab> needed WxH <tab> room WxH <tab> text
 // The copy page answers no sent message while it copies, so it is measured unasked when it
 // shows its first file name (all of its fonts are set by then).
+//
+// The registered message "FernholdSetColours" changes the system colours from inside the
+// installer, as the control panel would (Wine keeps each process's colours apart, so a change
+// made by the driver would reach the installer only as a message): wParam 1 sets the usual
+// scheme's window, text, face and grey colours, 2 puts back those the installer had before.
 #include <windows.h>
 
 #include <string>
@@ -183,15 +188,36 @@ void MeasurePage(HWND page)
 
 HWND MeasuredCopyPage = nullptr;
 
+void SetColours(WPARAM scheme)
+{
+    static const int elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_BTNFACE, COLOR_BTNTEXT,
+                                   COLOR_GRAYTEXT};
+    static const COLORREF usual[] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(240, 240, 240),
+                                     RGB(0, 0, 0), RGB(109, 109, 109)};
+    static COLORREF saved[5];
+    static bool haveSaved = false;
+    if (scheme == 1) {
+        for (int i = 0; i < 5; ++i)
+            saved[i] = GetSysColor(elements[i]);
+        haveSaved = true;
+        SetSysColors(5, elements, usual);
+    } else if (scheme == 2 && haveSaved) {
+        SetSysColors(5, elements, saved);
+    }
+}
+
 } // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK FitProbeHook(int code, WPARAM wParam, LPARAM lParam)
 {
     static const UINT probe = RegisterWindowMessageW(L"FernholdFitProbe");
+    static const UINT colours = RegisterWindowMessageW(L"FernholdSetColours");
     if (code == HC_ACTION && lParam) {
         const CWPSTRUCT *call = reinterpret_cast<const CWPSTRUCT *>(lParam);
         if (call->message == probe) {
             MeasurePage(call->hwnd);
+        } else if (call->message == colours) {
+            SetColours(call->wParam);
         } else if (call->message == WM_SETTEXT && GetDlgCtrlID(call->hwnd) == 10017 && call->lParam &&
                    *reinterpret_cast<const char *>(call->lParam)) {
             HWND page = GetParent(call->hwnd);
