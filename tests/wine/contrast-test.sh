@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # The welcome page in High Contrast Black, as Windows sets it: the system colours of the
 # prefix's HKCU\Control Panel\Colors and visual styles off, read by the wineserver at its start.
-#   contrast-test.sh BUILD DRIVER PACKAGES [--shots DIR]
+#   contrast-test.sh BUILD DRIVER PACKAGES [--dpi N] [--shots DIR]
 # Runs `fernhold-driver contrast` on the sample (its text beam is made of inverting pixels),
-# switching the colours while the page is open and back, then (with --shots) walks the sample
-# saving every page. The prefix's colours and theme are put back however the run ends, since
-# every other test expects them.
+# switching the colours while the page is open and back, then (with --shots) goes through every
+# page of fit.exe, the about box and the error page among them, measuring their texts and saving
+# them. With --dpi, all of it at that display scale. The prefix's colours, theme and scale are
+# put back however the run ends, since every other test expects them.
 set -uo pipefail
 
 build=$1 driver=$2 packages=$3
-shots=
-[ "${4:-}" = --shots ] && shots=${5:?--shots needs a folder}
+shift 3
+shots= dpi=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --shots) shots=${2:?--shots needs a folder}; shift 2 ;;
+    --dpi) dpi=${2:?--dpi needs a value}; shift 2 ;;
+    *) echo "contrast-test: unknown option $1" >&2; exit 2 ;;
+  esac
+done
 here="$(cd "$(dirname "$0")" && pwd)"
 env="$here/wine-env.sh"
 . "$here/pictures.sh"
@@ -28,7 +36,7 @@ reg export "$themes" 'Z:'"${work//\//\\}"'\themes.reg' /y || { echo "FAIL: canno
 restore() {
   reg import 'Z:'"${work//\//\\}"'\colours.reg'
   reg import 'Z:'"${work//\//\\}"'\themes.reg'
-  "$env" "$build" restart-server
+  if [ -n "$dpi" ]; then "$env" "$build" dpi 96 >/dev/null; else "$env" "$build" restart-server; fi
 }
 trap restore EXIT
 
@@ -46,7 +54,7 @@ HilightText 0 0 0
 HotTrackingColor 255 255 0
 COLOURS
 reg add "$themes" /v ThemeActive /t REG_SZ /d 0 /f || { echo "FAIL: cannot turn visual styles off"; exit 1; }
-"$env" "$build" restart-server || exit 1
+if [ -n "$dpi" ]; then "$env" "$build" dpi "$dpi" || exit 1; else "$env" "$build" restart-server || exit 1; fi
 
 status=0
 "$env" "$build" run --locale en_US.UTF-8 "$driver" contrast "$packages/sample.exe" text-beam --switch ||
@@ -54,8 +62,7 @@ status=0
 if [ -n "$shots" ]; then
   rm -rf "$shots"
   mkdir -p "$shots"
-  "$env" "$build" run --locale en_US.UTF-8 "$driver" walk "$packages/sample.exe" --shots "$shots" ||
-    status=1
+  "$env" "$build" run --locale en_US.UTF-8 "$driver" fit "$packages" "$shots" || status=1
   bmp_to_png "$shots"
 fi
 exit $status
