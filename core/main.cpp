@@ -211,10 +211,65 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     return (int)message.wParam;
 }
 
+// Installers are run from the Downloads folder, which also holds whatever else the browser
+// saved there. Windows looks for a DLL that is not one of its KnownDLLs in the program's own
+// folder first, so a DLL planted there under a system DLL's name would run inside the
+// installer. Before anything else loads: DLLs are searched in System32 only (Windows 8 and
+// later, or 7 and Vista with KB2533623; without it, at least not in the current folder), and
+// the DLLs that Windows and the shell load later by name are loaded now by their full System32
+// path, so that a later load by name finds them loaded. (The DLLs the installer imports, and
+// theirs, are loaded before this runs: KnownDLLs, or comctl32 from the side-by-side store.)
+static void RestrictDllSearch()
+{
+    HMODULE kernel = GetModuleHandleA("KERNEL32");
+    typedef BOOL(WINAPI * SetDefaultDllDirectoriesProc)(DWORD);
+    typedef BOOL(WINAPI * SetDllDirectoryProc)(LPCSTR);
+    SetDefaultDllDirectoriesProc setDefault =
+        (SetDefaultDllDirectoriesProc)(void *)GetProcAddress(kernel, "SetDefaultDllDirectories");
+    if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        SetDllDirectoryProc setDirectory =
+            (SetDllDirectoryProc)(void *)GetProcAddress(kernel, "SetDllDirectoryA");
+        if (setDirectory)
+            setDirectory("");
+    }
+    char path[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(path, MAX_PATH - 16);
+    if (!length || length >= MAX_PATH - 16)
+        return;
+    path[length] = '\\';
+    // Not all exist on every version of Windows: a missing one is simply not loaded.
+    static const char Names[] = "uxtheme\0version\0msimg32\0dwmapi\0cryptbase\0propsys\0"
+                                "profapi\0userenv\0apphelp\0oleacc\0clbcatq\0ntmarta\0";
+    for (const char *name = Names; *name; name += lstrlenA(name) + 1) {
+        lstrcpyA(path + length + 1, name);
+        lstrcatA(path, ".dll");
+        LoadLibraryA(path);
+    }
+}
+
+// A damaged heap ends the process at once rather than letting it run on (Vista and later).
+static void TerminateOnHeapCorruption()
+{
+    typedef BOOL(WINAPI * HeapSetInformationProc)(HANDLE, HEAP_INFORMATION_CLASS, PVOID, SIZE_T);
+    HeapSetInformationProc heapSet = (HeapSetInformationProc)(void *)GetProcAddress(
+        GetModuleHandleA("KERNEL32"), "HeapSetInformation");
+    if (heapSet)
+        heapSet(NULL, HeapEnableTerminationOnCorruption, NULL, 0);
+}
+
+// Windows 10 1607 and later load the DLLs that the installer's own imports need (and theirs)
+// from System32 only. The linker does not point the image at this structure: tools/peconfig
+// does, after the link. 72 bytes, up to the empty table of exception handlers.
+extern "C" __attribute__((used)) const IMAGE_LOAD_CONFIG_DIRECTORY32 _load_config_used = {
+    sizeof(IMAGE_LOAD_CONFIG_DIRECTORY32), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    LOAD_LIBRARY_SEARCH_SYSTEM32, 0, 0, 0, 0};
+
 // The installer runs without the C runtime's start-up code, which would cost several
 // kilobytes of the little room it has; msvcrt.dll's functions are still imported directly.
 extern "C" void WINAPI EntryPoint()
 {
+    RestrictDllSearch();
+    TerminateOnHeapCorruption();
     STARTUPINFOA startup;
     startup.cb = sizeof startup;
     GetStartupInfoA(&startup);

@@ -81,9 +81,10 @@ bool LoadPackage(void *instance)
     DWORD pathLength = GetModuleFileNameA((HMODULE)instance, path, sizeof path);
     if (pathLength == 0 || pathLength >= sizeof path)
         return false;
-    // Open until the process ends: the copy reads the cursors from it again.
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                              OPEN_EXISTING, 0, NULL);
+    // Open until the process ends: the copy reads the cursors from it again. Nobody may write
+    // to it meanwhile (Windows keeps a running program's file from being written, but not on
+    // every network share), so that the copy writes what the welcome page listed.
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     if (!OpenPackageFile(file) || !ParsePackage(&PackageFile, GetACP(), &Package))

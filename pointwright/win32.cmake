@@ -15,9 +15,9 @@ list(TRANSFORM FERNHOLD_PORTABLE_SOURCES PREPEND ${FERNHOLD_ROOT}/
 set(POINTWRIGHT_EMBEDDED ${CMAKE_BINARY_DIR}/pointwright/embedded_stub.cpp)
 add_custom_command(
   OUTPUT ${POINTWRIGHT_EMBEDDED}
-  COMMAND ${CMAKE_COMMAND} -DINPUT=$<TARGET_FILE:stub> -DOUTPUT=${POINTWRIGHT_EMBEDDED}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${STUB_FILE} -DOUTPUT=${POINTWRIGHT_EMBEDDED}
           -P ${FERNHOLD_ROOT}/cmake/embed-stub.cmake
-  DEPENDS stub ${FERNHOLD_ROOT}/cmake/embed-stub.cmake
+  DEPENDS stub ${STUB_FILE} ${FERNHOLD_ROOT}/cmake/embed-stub.cmake
   COMMENT "Embedding the installer stub in pointwright.exe")
 
 add_executable(pointwright

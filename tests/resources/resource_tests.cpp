@@ -22,6 +22,7 @@ constexpr uint32_t WS_POPUP_BIT = 0x80000000u, WS_VISIBLE_BIT = 0x10000000u,
                    DS_MODALFRAME_BIT = 0x80u, DS_SETFONT_BIT = 0x40u;
 
 std::map<ResourceKey, Bytes> Resources;
+Bytes Stub;  // the whole file
 
 const Bytes *Find(const std::string &type, const std::string &name)
 {
@@ -318,6 +319,7 @@ int main(int argc, char **argv)
     std::ifstream in(argv[1], std::ios::binary);
     Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Resources = ReadPeResources(file);
+    Stub = file;
     doctest::Context context(argc - 1, argv + 1);
     return context.run();
 }
@@ -727,4 +729,38 @@ TEST_CASE("access keys: on every listed control of every page in every language,
             if (suffix == "_CN")
                 CHECK_MESSAGE(text.find("(&") != std::string::npos, text);
         }
+}
+
+TEST_CASE("the stub's header asks for the standard mitigations of a downloaded program")
+{
+    const uint32_t pe = U32(Stub, 0x3c);
+    REQUIRE(U32(Stub, pe) == 0x4550);
+    const size_t optional = pe + 24;
+    // Relocations kept, so that the image can load anywhere.
+    CHECK((U16(Stub, pe + 22) & 0x0001) == 0);
+    const uint16_t flags = U16(Stub, optional + 70);
+    CHECK_MESSAGE((flags & 0x0040) != 0, "DYNAMIC_BASE");
+    CHECK_MESSAGE((flags & 0x0100) != 0, "NX_COMPAT");
+    CHECK_MESSAGE((flags & 0x0400) != 0, "NO_SEH");
+    CHECK_MESSAGE((flags & 0x8000) != 0, "TERMINAL_SERVER_AWARE");
+    auto directory = [&](int entry) {
+        return std::make_pair(U32(Stub, optional + 96 + 8 * size_t(entry)),
+                              U32(Stub, optional + 100 + 8 * size_t(entry)));
+    };
+    CHECK_MESSAGE(directory(5).second > 0, "a relocation directory");
+    // The load configuration asks Windows (10 1607 and later) to load the DLLs the stub's
+    // imports need from System32 only.
+    const auto [config, configSize] = directory(10);
+    REQUIRE_MESSAGE(configSize >= 64, "a load configuration directory");
+    const uint16_t sections = U16(Stub, pe + 6), optionalSize = U16(Stub, pe + 20);
+    size_t at = 0;
+    for (uint16_t i = 0; i < sections; i++) {
+        const size_t header = optional + optionalSize + 40 * size_t(i);
+        const uint32_t start = U32(Stub, header + 12), size = U32(Stub, header + 8);
+        if (config >= start && config + 64 <= start + size)
+            at = U32(Stub, header + 20) + (config - start);
+    }
+    REQUIRE(at != 0);
+    CHECK(U32(Stub, at) >= 0x38);
+    CHECK(U16(Stub, at + 0x36) == 0x0800);  // DependentLoadFlags: LOAD_LIBRARY_SEARCH_SYSTEM32
 }

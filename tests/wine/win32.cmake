@@ -55,3 +55,11 @@ target_compile_definitions(fit-probe PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEA
 target_compile_features(fit-probe PRIVATE cxx_std_17)
 target_link_libraries(fit-probe PRIVATE user32 gdi32)
 target_link_options(fit-probe PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
+
+# Stands in for a system DLL planted beside the installer: writes a file when it is loaded.
+add_library(marker-dll SHARED ${WINE_TESTS_DIR}/dll/marker_dll.cpp)
+set_target_properties(marker-dll PROPERTIES PREFIX "" OUTPUT_NAME marker)
+target_compile_definitions(marker-dll PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_compile_options(marker-dll PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
+target_link_options(marker-dll PRIVATE -nostdlib -Wl,-e,_MarkerMain@12 -Wl,--kill-at)
+target_link_libraries(marker-dll PRIVATE kernel32)

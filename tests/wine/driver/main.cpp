@@ -5,7 +5,10 @@
 //   fernhold-driver cancel   INSTALLER [--no-writes]  first page, Cancel, nothing written
 //   fernhold-driver language INSTALLER TABLE LOCALE   host caption and first page of the language
 //   fernhold-driver walk     INSTALLER [--shots DIR] [--screen] [--expect-pages A,B,...]
-//                            [--expect-open-folder]   Next through every page to the end
+//                            [--expect-open-folder] [--browse]
+//                                                     Next through every page to the end (with
+//                                                     --browse, the folder browser opened and
+//                                                     cancelled on the way)
 //   fernhold-driver steps    INSTALLER STEP... [--no-writes]
 //                                                     a scripted path: STEP is PAGE>ACTION[,...]
 //                                                     (expect PAGE; ACTION: ID clicks, ID=TEXT
@@ -166,6 +169,7 @@ struct WalkOptions {
     bool wholeScreen = false;
     std::wstring expectPages; // "MAINDLG,CHOOSEFOLDER,..." or empty
     bool expectOpenFolder = false;
+    bool browse = false;  // open the folder browser on the folder page and cancel it
 };
 
 std::vector<HWND> FolderWindows()
@@ -255,6 +259,21 @@ int WalkScenario(const std::wstring &installer, const WalkOptions &options)
         pages += (pages.empty() ? L"" : L",") + (kind.empty() ? L"?" : kind);
         if (!copying)
             ok &= CheckChrome(page);
+        if (kind == L"CHOOSEFOLDER" && options.browse) {
+            HWND browser = Click(page, 10015) ? WaitDialog(process, kPageTimeout, page) : nullptr;
+            if (!browser) {
+                Fail(L"no folder browser appeared");
+                return 1;
+            }
+            WaitResponsive(browser, kPageTimeout);
+            Sleep(300);
+            Print(L"folder browser " + Quote(TextOf(browser)));
+            if (!Click(browser, IDCANCEL) || !WaitGone(browser, kPageTimeout)) {
+                Fail(L"the folder browser does not close");
+                return 1;
+            }
+            WaitResponsive(page, kPageTimeout);
+        }
         if (kind == L"CHOOSEFOLDER") {
             destination = ControlText(page, 10014);
             Print(L"destination: " + destination);
@@ -614,6 +633,8 @@ int main()
                 options.expectPages = rest[++i];
             else if (rest[i] == L"--expect-open-folder")
                 options.expectOpenFolder = true;
+            else if (rest[i] == L"--browse")
+                options.browse = true;
             else
                 return Usage();
         }
