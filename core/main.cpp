@@ -61,11 +61,26 @@ static const StepPage StepPages[] = {
     {STEP_INSTALL_ERROR, "INSTALLERROR", ErrorPageProc},
 };
 
+HWND OpenPage;
+static bool PageRunning;
+static bool CloseRequested;
+
+// Whether a WM_QUIT waits in the queue: a page's loop that meets one ends the page and puts it
+// back, and then no further page may start.
+static bool QuitPending()
+{
+    MSG message;
+    return PeekMessageA(&message, NULL, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
 // Shows the step's page, then posts (never calls) the next step, so that each page's modal
 // loop has ended before the next page starts and going back and forth never deepens the
-// stack.
+// stack. A step that arrives while a page runs (posted by another program) is ignored: it
+// would open a page inside the page, or end the wizard under it.
 static bool RunWizardStep(HWND hwnd, int step)
 {
+    if (PageRunning)
+        return true;
     if (step == STEP_EXIT) {
         DestroyWindow(hwnd);
         return true;
@@ -73,16 +88,41 @@ static bool RunWizardStep(HWND hwnd, int step)
     for (const StepPage &page : StepPages) {
         if (page.step != step)
             continue;
+        PageRunning = true;
         INT_PTR result = ShowPage(page.templateName, page.procedure);
+        PageRunning = false;
+        OpenPage = 0;
+        if (QuitPending())
+            return true;
         // A page that cannot be created at all would fail again on every retry: end the
-        // wizard instead of looping.
-        int next = result == -1 ? STEP_EXIT
-                                : NextWizardStep(step, (long)result, Package.informationText[0] != 0,
-                                                 Package.agreementText[0] != 0);
+        // wizard instead of looping. A close asked for while the page ran ends it too.
+        int next = result == -1 || CloseRequested
+                       ? STEP_EXIT
+                       : NextWizardStep(step, (long)result, Package.informationText[0] != 0,
+                                        Package.agreementText[0] != 0);
         PostMessageA(hwnd, WM_COMMAND, next, 0);
         return true;
     }
     return false;
+}
+
+// The host window stands for the wizard on the taskbar, where the user may close it, and a
+// plain taskkill sends it WM_CLOSE. With a page open, that acts as Cancel would on the page
+// (closing first a box the page has open: the about box, the folder browser); the copy page
+// cannot be cancelled, so the copy finishes and the wizard then ends.
+static void CloseWizard(HWND hwnd)
+{
+    if (!PageRunning) {
+        DestroyWindow(hwnd);
+        return;
+    }
+    CloseRequested = true;
+    if (!OpenPage)
+        return;
+    HWND box = GetLastActivePopup(OpenPage);
+    if (box && box != OpenPage)
+        PostMessageA(box, WM_CLOSE, 0, 0);
+    PostMessageA(OpenPage, WM_COMMAND, IDCANCEL, 0);
 }
 
 static LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -99,8 +139,11 @@ static LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
         EndPaint(hwnd, &paint);
         return 0;
     }
+    case WM_CLOSE:
+        CloseWizard(hwnd);
+        return 0;
     case WM_DESTROY:
-        Shutdown();
+        // Everything is released after the message loop, when nothing can use it any more.
         PostQuitMessage(0);
         return 0;
     case WM_COMMAND:
@@ -208,6 +251,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    Shutdown();
     return (int)message.wParam;
 }
 

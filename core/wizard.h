@@ -8,6 +8,8 @@
 
 extern HINSTANCE Instance;
 extern HWND HostWindow;
+// The wizard page that is open (set by its opening), null between pages.
+extern HWND OpenPage;
 extern HFONT SmallFont;
 extern HFONT HeadingFont;
 extern HFONT BannerTitleFont;

@@ -40,16 +40,25 @@ static bool IsInputForPage(HWND page, const MSG *message)
     return input && (message->hwnd == page || IsChild(page, message->hwnd));
 }
 
+// A WM_QUIT taken from the queue while the copy waits (another program may post one at any
+// time): the copy finishes first, then it is put back, and the wizard ends.
+static bool QuitArrived;
+static WPARAM QuitCode;
+
 // Waits about milliseconds while handling what arrives.
 static void WaitAnswering(HWND page, DWORD milliseconds)
 {
     const DWORD start = GetTickCount();
     for (;;) {
         MSG message;
-        // No WM_QUIT can come: only the host window's end posts it, after the last page.
-        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE))
-            if (!IsInputForPage(page, &message))
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                QuitArrived = true;
+                QuitCode = message.wParam;
+            } else if (!IsInputForPage(page, &message)) {
                 DispatchMessageA(&message);
+            }
+        }
         const DWORD waited = GetTickCount() - start;
         if (waited >= milliseconds)
             return;
@@ -150,6 +159,8 @@ static void CopyAll(HWND page)
     if (result == RESULT_NEXT)
         WaitAnswering(page, PAUSE_AFTER);
     EndDialog(page, result);
+    if (QuitArrived)
+        PostQuitMessage((int)QuitCode);
 }
 
 static INT_PTR OpenCopyPage(HWND page)

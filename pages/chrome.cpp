@@ -131,6 +131,7 @@ static void ShowBannerPicture(HWND page)
 
 void BeginPageOpening(HWND page)
 {
+    OpenPage = page;
     ShowWindow(page, SW_HIDE);
     FormatPageCaption(page);
     CenterOnWorkArea(page);

@@ -22,6 +22,12 @@
 //                                                     the copy page: every sample answered within
 //                                                     200 ms, the bar only at the positions of
 //                                                     COUNT files, ending at 99; prints the labels
+//   fernhold-driver close    INSTALLER welcome|copy|quit [FOLDER COUNT]
+//                                                     what another program may send the host
+//                                                     window at any time: a step command and a
+//                                                     close on the welcome page, a close or a
+//                                                     WM_QUIT during a copy of COUNT cursors into
+//                                                     FOLDER (all written, exit code 0)
 //   fernhold-driver fit      PACKAGES [SHOTS]          every page's texts against their controls
 //                                                     at the display's DPI (fit.h)
 //   fernhold-driver contrast INSTALLER NAME [--switch] [--shots DIR]
@@ -451,6 +457,103 @@ HWND NextPage(Process &process, HWND previous, const wchar_t *kind)
     return Expect(L"page", PageKind(page), kind) ? page : nullptr;
 }
 
+int CountFiles(const std::wstring &folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    int count = 0;
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    do
+        count += !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return count;
+}
+
+// What another program may send the host window at any time: a step command while a page is
+// open (no second page may open inside it), a close on the welcome page with the about box
+// open (both go, the program ends with 0), and a close or a WM_QUIT in the middle of a copy
+// (the copy finishes, every file is written, the program ends with 0).
+int CloseScenario(const std::wstring &installer, const std::wstring &when, const std::wstring &folder,
+                  int count)
+{
+    Process process;
+    if (!process.Start(installer))
+        return 1;
+    HWND page = FirstDialog(process);
+    if (!page || !WaitResponsive(page, kPageTimeout))
+        return 1;
+    std::vector<HWND> hosts = TopWindows(process.Id(), L"Wendmoor", false);
+    if (hosts.size() != 1) {
+        Fail(L"no host window");
+        return 1;
+    }
+    HWND host = hosts[0];
+    bool ok = true;
+    if (when == L"welcome") {
+        PostMessageW(host, WM_COMMAND, 40001, 0);  // the first step again
+        Sleep(500);
+        const size_t pages = TopWindows(process.Id(), L"#32770", true).size();
+        if (pages != 1) {
+            Fail(std::to_wstring(pages) + L" pages open after a step command during the welcome page");
+            ok = false;
+        }
+        HWND about = Click(page, 10029) ? WaitDialog(process, kPageTimeout, page) : nullptr;
+        if (!about || PageKind(about) != L"ABOUTBOX") {
+            Fail(L"the about box did not open");
+            return 1;
+        }
+        PostMessageW(host, WM_CLOSE, 0, 0);
+        Print(L"closed the host window over the about box");
+        return ExpectExit(process, kExitTimeout) && ok ? 0 : 1;
+    }
+    if (!Click(page, 1))
+        return 1;
+    HWND choose = NextPage(process, page, L"CHOOSEFOLDER");
+    if (!choose || !SetText(choose, 10014, WindowsPath(folder)))
+        return 1;
+    std::vector<COLORREF> headingPixels;
+    {
+        RECT heading;
+        GetWindowRect(Control(choose, 10013), &heading);
+        for (int x = heading.left; x < heading.right; x += 2)
+            headingPixels.push_back(ScreenPixel(x, (heading.top + heading.bottom) / 2));
+    }
+    const ULONGLONG next = GetTickCount64();
+    if (!Click(choose, 1))
+        return 1;
+    HWND copy = NextPage(process, choose, L"COPYPROGRESS");
+    if (!copy)
+        return 1;
+    Print(L"copy page shown " + std::to_wstring(GetTickCount64() - next) + L" ms after Next");
+    {
+        RECT heading;
+        GetWindowRect(Control(copy, 10013), &heading);
+        auto sample = [&]() {
+            std::vector<COLORREF> pixels;
+            for (int x = heading.left; x < heading.right; x += 2)
+                pixels.push_back(ScreenPixel(x, (heading.top + heading.bottom) / 2));
+            return pixels;
+        };
+        const std::vector<COLORREF> before = headingPixels;
+        while (sample() == before && GetTickCount64() - next < 10000)
+            Sleep(5);
+        Print(L"copy page painted " + std::to_wstring(GetTickCount64() - next) + L" ms after Next");
+    }
+    Sleep(150);
+    PostMessageW(host, when == L"quit" ? WM_QUIT : WM_CLOSE, 0, 0);
+    Print(when == L"quit" ? L"posted WM_QUIT during the copy" : L"closed the host window during the copy");
+    ok &= ExpectExit(process, kCopyTimeout);
+    const int written = CountFiles(WindowsPath(folder));
+    Print(std::to_wstring(written) + L" files written");
+    if (written != count) {
+        Fail(std::to_wstring(written) + L" files written, expected " + std::to_wstring(count));
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
+
 int CopyWatchScenario(const std::wstring &installer, const std::wstring &folder, int count)
 {
     Process process;
@@ -616,6 +719,13 @@ int main()
         if (rest.empty())
             return Usage();
         return StepsScenario(installer, rest, noWrites);
+    }
+    if (scenario == L"close") {
+        if (rest.size() == 1 && rest[0] == L"welcome")
+            return CloseScenario(installer, rest[0], L"", 0);
+        if (rest.size() != 3 || (rest[0] != L"copy" && rest[0] != L"quit"))
+            return Usage();
+        return CloseScenario(installer, rest[0], rest[1], _wtoi(rest[2].c_str()));
     }
     if (scenario == L"copywatch") {
         if (rest.size() != 2)
