@@ -220,12 +220,13 @@ void ExtractPackage(const LoadedPackage &package, int codePage, const fs::path &
     for (const Planned &file : plan)
         if (fs::exists(file.path, error) || fs::is_symlink(file.path, error))
             Fail(ShowPath(file.path), "already exists; pointwright never overwrites a file");
-    fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder))
-        Fail(ShowPath(folder), "cannot be created as a folder" +
-                                   (error ? " (" + error.message() + ")" : std::string()));
+    // All or nothing: a failure or an interruption half way takes back what was written,
+    // so that the same command can simply be run again.
+    NewFiles made;
+    made.MakeFolders(folder);
     for (const Planned &file : plan)
-        WriteNewFile(file.path, file.bytes);
+        made.Write(file.path, file.bytes);
+    made.Keep();
 }
 
 } // namespace pointwright
