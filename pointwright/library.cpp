@@ -1,5 +1,6 @@
 #include "pointwright/library.h"
 
+#include "pointwright/encodings.h"
 #include "pointwright/failure.h"
 #include "pointwright/files.h"
 
@@ -49,8 +50,8 @@ std::vector<std::string> SplitLines(const std::string &text) {
 
 // Reads one "key = value" line into library; fails naming here.
 void ReadDescriptionLine(const std::string &line, const std::string &here, int lineNumber,
-                         const fs::path &folder, std::map<std::string, int> &seenOnLine,
-                         LibrarySource &library) {
+                         const fs::path &folder, const std::optional<int> &textEncoding,
+                         std::map<std::string, int> &seenOnLine, LibrarySource &library) {
     size_t equals = line.find('=');
     if (equals == std::string::npos)
         Fail(here, "expected 'key = value'");
@@ -70,7 +71,7 @@ void ReadDescriptionLine(const std::string &line, const std::string &here, int l
         if (IsFileText(text)) {
             if (value.empty())
                 Fail(here, "'" + key + "' needs the path of a text file");
-            library.texts[text] = ReadAuthorTextFile(folder / PathFromUtf8(value));
+            library.texts[text] = ReadAuthorTextFile(folder / PathFromUtf8(value), textEncoding);
         } else {
             library.texts[text] =
                 AuthorText{value, TextOrigin{library.where, lineNumber}, true, {}};
@@ -95,22 +96,20 @@ const char *TextKeyName(PackageText text) {
     return TextKeys[text];
 }
 
-AuthorText ReadAuthorTextFile(const fs::path &file) {
+AuthorText ReadAuthorTextFile(const fs::path &file, const std::optional<int> &textEncoding) {
     AuthorText text;
-    text.utf8 = ReadFileText(file);
+    text.utf8 = DecodeTextFile(ReadFileText(file), ShowPath(file), textEncoding);
     text.origin = TextOrigin{ShowPath(file), 1};
     text.given = true;
     text.file = file;
     return text;
 }
 
-LibrarySource ReadLibraryDescription(const fs::path &file) {
+LibrarySource ReadLibraryDescription(const fs::path &file, const std::optional<int> &textEncoding) {
     LibrarySource library;
     library.where = ShowPath(file);
     library.description = file;
-    std::string content = ReadFileText(file);
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        content.erase(0, 3);
+    std::string content = DecodeTextFile(ReadFileText(file), library.where, textEncoding);
 
     fs::path folder = file.parent_path();
     std::map<std::string, int> seenOnLine;
@@ -124,7 +123,7 @@ LibrarySource ReadLibraryDescription(const fs::path &file) {
         if (line.empty() || line[0] == '#')
             continue;
         failures.Try(
-            [&] { ReadDescriptionLine(line, here, lineNumber, folder, seenOnLine, library); });
+            [&] { ReadDescriptionLine(line, here, lineNumber, folder, textEncoding, seenOnLine, library); });
     }
     library.problems = failures.lines();
     return library;

@@ -35,12 +35,15 @@ struct LibrarySource {
 const char *TextKeyName(PackageText text);
 
 // Reads a library description (format in README.md). Paths in it are taken relative to the
-// description's folder, and the about, information and licence files are read here. Fails
-// when the file cannot be read; its bad lines go into problems.
-LibrarySource ReadLibraryDescription(const std::filesystem::path &file);
+// description's folder, and the about, information and licence files are read here. Text
+// files that are not UTF-8 (nor UTF-16 with a BOM) are read in textEncoding when one is
+// given. Fails when the file cannot be read; its bad lines go into problems.
+LibrarySource ReadLibraryDescription(const std::filesystem::path &file,
+                                     const std::optional<int> &textEncoding = std::nullopt);
 
-// Reads an author's text file for a package text.
-AuthorText ReadAuthorTextFile(const std::filesystem::path &file);
+// Reads an author's text file for a package text, as ReadLibraryDescription reads them.
+AuthorText ReadAuthorTextFile(const std::filesystem::path &file,
+                              const std::optional<int> &textEncoding = std::nullopt);
 
 } // namespace pointwright
 

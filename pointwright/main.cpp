@@ -59,9 +59,12 @@ const char BuildHelp[] =
     "  --title T, --subtitle S, --author A, --website W\n"
     "                        the installer's texts\n"
     "  --about FILE, --information FILE, --licence FILE\n"
-    "                        the installer's longer texts, from UTF-8 text files\n"
+    "                        the installer's longer texts, from text files (UTF-8, or\n"
+    "                        UTF-16 with a BOM)\n"
     "  --cursor FILE|FOLDER  a cursor file or a folder of them (may be repeated)\n"
     "  --codepage N          the ANSI code page of the texts and names (default 1252)\n"
+    "  --text-encoding N     read text files that are not UTF-8 (nor UTF-16 with a BOM)\n"
+    "                        in code page N\n"
     "  --stub STUB.exe       an installer stub of your own instead of the built-in one\n"
     "  --best                pack with zopfli: a little smaller, many times slower\n"
     "  --keep-undecodable    store cursors the installer shows no image of (it leaves\n"
@@ -119,10 +122,10 @@ const std::vector<std::string> Commands = {"build", "inspect", "extract", "previ
 
 enum { EXIT_FAILED = 1, EXIT_USAGE = 2 };
 
-std::optional<int> CodePageOption(const CommandLine &line) {
-    if (!line.has("--codepage"))
+std::optional<int> CodePageOption(const CommandLine &line, const char *name = "--codepage") {
+    if (!line.has(name))
         return std::nullopt;
-    return ParseCodePage(line.value("--codepage"), "--codepage");
+    return ParseCodePage(line.value(name), name);
 }
 
 int ShowHelp(const char *text) {
@@ -142,7 +145,8 @@ void PrintWarnings(const std::vector<std::string> &warnings) {
 int Build(const std::vector<std::string> &arguments) {
     std::vector<OptionSpec> specs = {
         {"--output", "-o", true, false}, {"--stub", "", true, false},
-        {"--codepage", "", true, false}, {"--cursor", "", true, true},
+        {"--codepage", "", true, false}, {"--text-encoding", "", true, false},
+        {"--cursor", "", true, true},
         {"--best", "", false, false},    {"--keep-undecodable", "", false, false}};
     for (int text = 0; text < TEXT_COUNT; ++text)
         specs.push_back(
@@ -153,6 +157,7 @@ int Build(const std::vector<std::string> &arguments) {
 
     BuildRequest request;
     request.codePage = CodePageOption(line);
+    std::optional<int> textEncoding = CodePageOption(line, "--text-encoding");
     if (line.has("--stub"))
         request.stub = PathFromUtf8(line.value("--stub"));
     if (line.has("--best")) {
@@ -194,7 +199,7 @@ int Build(const std::vector<std::string> &arguments) {
         throw UsageError{"build needs -o OUT.exe when the library is given by options"};
     }
     if (descriptions.size() == 1) {
-        request.library = ReadLibraryDescription(PathFromUtf8(descriptions[0]));
+        request.library = ReadLibraryDescription(PathFromUtf8(descriptions[0]), textEncoding);
     } else {
         LibrarySource &library = request.library;
         library.where = "command line";
@@ -208,7 +213,7 @@ int Build(const std::vector<std::string> &arguments) {
                 continue;
             }
             try {
-                library.texts[text] = ReadAuthorTextFile(PathFromUtf8(value));
+                library.texts[text] = ReadAuthorTextFile(PathFromUtf8(value), textEncoding);
             } catch (const Failure &failure) {
                 library.problems.push_back(failure.what());
             }
@@ -273,6 +278,7 @@ int Preview(const std::vector<std::string> &arguments) {
     CommandLine line = ParseCommandLine(arguments, 1,
                                         {{"--output", "-o", true, false},
                                          {"--codepage", "", true, false},
+                                         {"--text-encoding", "", true, false},
                                          {"--rows", "", true, false},
                                          {"--font", "", true, false},
                                          {"--steps", "", true, false}});
@@ -283,6 +289,7 @@ int Preview(const std::vector<std::string> &arguments) {
     PreviewRequest request;
     request.input = PathFromUtf8(line.positional[0]);
     request.codePage = CodePageOption(line);
+    request.textEncoding = CodePageOption(line, "--text-encoding");
     if (line.has("--font"))
         request.font = PathFromUtf8(line.value("--font"));
     if (line.has("--steps"))

@@ -297,7 +297,7 @@ std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &cod
             warnings.push_back(where + ": " + unlisted);
         return package;
     }
-    LibrarySource library = ReadLibraryDescription(request.input);
+    LibrarySource library = ReadLibraryDescription(request.input, request.textEncoding);
     FailureList problems;
     problems.Add(library.problems);
     problems.ThrowIfAny();

@@ -14,6 +14,7 @@ struct PreviewRequest {
     std::filesystem::path input;  // an installer when it ends in .exe, else a description
     std::filesystem::path output; // the PNG
     std::optional<int> codePage;  // from the command line: wins over the description's
+    std::optional<int> textEncoding; // of text files that are not UTF-8
     int rows = 0;                 // cells per column; 0 leaves the choice to the sheet
     std::filesystem::path font;   // empty: the one fontconfig gives for Tahoma
     std::filesystem::path steps;  // a folder for one strip per animated cursor; empty: none

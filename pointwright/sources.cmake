@@ -3,6 +3,7 @@
 set(POINTWRIGHT_SOURCES
   build.cpp
   command_line.cpp
+  encodings.cpp
   files.cpp
   languages.cpp
   library.cpp

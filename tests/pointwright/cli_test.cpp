@@ -2,6 +2,8 @@
 
 #include "fixtures.h"
 #include "package/format.h"
+#include "pointwright/platform.h"
+#include "pointwright/text.h"
 
 #include <algorithm>
 
@@ -91,6 +93,39 @@ TEST_CASE("build, inspect and extract give back the library") {
     CHECK_FALSE(fs::exists(folder / "back" / "Arrow.cur"));
 }
 
+TEST_CASE("a description and its texts in UTF-16 or an ANSI code page build as in UTF-8") {
+    fs::path folder = Scratch("encodings");
+    fs::path description = WriteLibrary(folder);
+    REQUIRE(RunPointwright(folder, {"build", "lib.txt", "-o", "utf8.exe", "--stub", "stub.exe"})
+                .status == 0);
+    // As Notepad saves "Unicode": UTF-16 little endian with its BOM, CR LF line ends.
+    auto utf16 = [](const std::string &utf8) {
+        std::u32string text = pointwright::DecodeCodePage(1250, pointwright::EncodeAuthorText(
+            utf8, 1250, pointwright::TextOrigin{"t", 0}, pointwright::LineEnds::CrLf));
+        std::string bytes = "\xFF\xFE";
+        for (char32_t c : text)
+            bytes += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return bytes;
+    };
+    WriteFile(description, utf16(ReadText(description)));
+    WriteFile(folder / "licence.txt", utf16(ReadText(folder / "licence.txt")));
+    Run run = RunPointwright(folder, {"build", "lib.txt", "-o", "utf16.exe", "--stub", "stub.exe"});
+    CHECK(run.err == "");
+    CHECK(ReadFile(folder / "utf16.exe") == ReadFile(folder / "utf8.exe"));
+
+    // An ANSI licence is refused with advice, and read when its code page is given.
+    WriteFile(folder / "licence.txt", std::string("Licencja: \xB3\xF3\x64\x9F\n"));
+    run = RunPointwright(folder, {"build", "lib.txt", "-o", "ansi.exe", "--stub", "stub.exe"});
+    CHECK(run.status == 1);
+    CHECK(run.err == "pointwright: licence.txt:1: not UTF-8 (byte 0xB3); it looks like "
+                     "Windows-1250 (Central European): save it as UTF-8 (in Notepad: File, Save "
+                     "As, Encoding UTF-8), or give --text-encoding 1250\n");
+    run = RunPointwright(folder, {"build", "lib.txt", "-o", "ansi.exe", "--stub", "stub.exe",
+                                  "--text-encoding", "1250"});
+    CHECK(run.status == 0);
+    CHECK(ReadFile(folder / "ansi.exe") == ReadFile(folder / "utf8.exe"));
+}
+
 TEST_CASE("a library given by options builds the same installer as its description") {
     fs::path folder = Scratch("options");
     WriteLibrary(folder);
@@ -177,10 +212,11 @@ TEST_CASE("bad input: one line naming the file, a failure status and no output")
          "title = T\nabout = gone.txt\ncursor = good.cur\n",
          {},
          "pointwright: gone.txt: cannot be read"},
-        {"invalid UTF-8",
+        {"text in an ANSI code page",
          "title = T\ninformation = latin1.txt\ncursor = good.cur\n",
          {},
-         "pointwright: latin1.txt:1: invalid UTF-8"},
+         "pointwright: latin1.txt:1: not UTF-8 (byte 0xE9); it looks like Windows-1252 "
+         "(Western European): save it as UTF-8"},
         {"no cursors", "title = T\n", {}, "pointwright: lib.txt: no cursor files"},
         {"no title", "cursor = good.cur\n", {}, "pointwright: lib.txt: no title"},
         {"option outside the code page",
