@@ -5,6 +5,7 @@
 #include "package/package.h"
 #include "pointwright/failure.h"
 #include "pointwright/files.h"
+#include "pointwright/inputs.h"
 #include "pointwright/languages.h"
 #include "pointwright/package_writer.h"
 #include "pointwright/platform.h"
@@ -83,12 +84,12 @@ class Progress {
     std::chrono::steady_clock::time_point last_{};
 };
 
+} // namespace
+
 bool HasCursorExtension(const fs::path &path) {
     std::string extension = LowerAscii(path.extension().u8string());
     return extension == ".cur" || extension == ".ani";
 }
-
-} // namespace
 
 // Runs the installer's own decoder over a file: an entry without any preview image is left
 // out of the installer, which the author would otherwise only find out there.
@@ -141,7 +142,9 @@ PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std:
     unsigned long long size = 0;
     Bytes head = ReadFileHead(path, CURSOR_HEAD_SIZE, &size);
     if (!IsCursorHead(head.data(), head.size(), size))
-        Fail(where, "not a cursor file");
+        Fail(where, head.size() >= 2 && head[0] == 'M' && head[1] == 'Z'
+                        ? "not a cursor file (a Windows program)"
+                        : "not a cursor file");
     if (size > LARGE_CURSOR_BYTES)
         warnings.push_back(where + ": is " + Megabytes(size) +
                            "; the installer reads each cursor whole into memory to list "
@@ -174,6 +177,8 @@ PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
 
 std::vector<fs::path> CursorFilesAt(const fs::path &path) {
     std::error_code error;
+    if (!fs::exists(path, error) && IsUnmatchedPattern(path.u8string()))
+        Fail(ShowPath(path), "no file matches this pattern");
     if (!fs::is_directory(path, error))
         return {path};
     std::vector<std::pair<std::string, fs::path>> found;

@@ -49,6 +49,9 @@ PackageEntry ReadCursorFile(const std::filesystem::path &path, int codePage,
 PackageEntry ReadCursorEntry(const std::filesystem::path &path, int codePage,
                              std::vector<std::string> &warnings);
 
+// True for a name ending in .cur or .ani, in any letter case.
+bool HasCursorExtension(const std::filesystem::path &path);
+
 // The cursor files a path stands for: a file itself, or a folder's .cur and .ani files in
 // name order (letter case ignored). Fails for a folder that holds none.
 std::vector<std::filesystem::path> CursorFilesAt(const std::filesystem::path &path);

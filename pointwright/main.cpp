@@ -3,6 +3,7 @@
 #include "pointwright/command_line.h"
 #include "pointwright/failure.h"
 #include "pointwright/files.h"
+#include "pointwright/inputs.h"
 #include "pointwright/languages.h"
 #include "pointwright/library.h"
 #include "pointwright/package_reader.h"
@@ -90,16 +91,17 @@ const char ExtractHelp[] =
     "  --codepage N  the code page the package was made in (default 1252)\n";
 
 const char PreviewHelp[] =
-    "usage: pointwright preview LIBRARY.txt|INSTALLER.exe -o SHEET.png [--codepage N]\n"
-    "                           [--rows N] [--font FILE] [--steps FOLDER]\n"
+    "usage: pointwright preview INSTALLER|LIBRARY.txt|CURSOR... -o SHEET.png [--codepage N]\n"
+    "                           [--text-encoding N] [--rows N] [--font FILE] [--steps FOLDER]\n"
     "\n"
     "Draws the welcome page's list item (67 x 88 pixels: picture, name, kind) for every\n"
-    "cursor the installer lists, in its order, as the English installer does. The items\n"
-    "fill columns of N (--rows; by default the square root of the count, rounded up) from\n"
-    "top to bottom, the columns running left to right, as in the installer's list. A file\n"
-    "ending in .exe is read as an installer, any other as a library description. The names\n"
-    "are drawn 9 pixels high in --font FILE, else in what fontconfig gives for Tahoma.\n"
-    "An animated cursor's item shows its first step; the installer plays the steps.\n"
+    "cursor the installer lists, in its order, as the English installer does. The input is\n"
+    "an installer, a library description, or cursor files and folders (as build takes them),\n"
+    "told from their bytes, not their names. The items fill columns of N (--rows; by default\n"
+    "the square root of the count, rounded up) from top to bottom, the columns running left\n"
+    "to right, as in the installer's list. The names are drawn 9 pixels high in --font FILE,\n"
+    "else in what fontconfig gives for Tahoma (and for names it lacks, a font that has\n"
+    "them). An animated cursor's item shows its first step; the installer plays the steps.\n"
     "\n"
     "  --steps FOLDER  also draw every step of each animated cursor, 32 to a row, each\n"
     "                  with the time it shows, into FOLDER/NAME.png\n"
@@ -171,23 +173,35 @@ int Build(const std::vector<std::string> &arguments) {
     request.keepUndecodable = line.has("--keep-undecodable");
     request.progress = ErrorsToTerminal();
 
-    std::vector<std::string> descriptions, cursors;
-    for (const std::string &argument : line.positional)
-        (IsDescription(argument) ? descriptions : cursors).push_back(argument);
-    for (const auto &[name, value] : line.options)
-        if (name == "--cursor")
-            cursors.push_back(value);
-
     bool textGiven = false;
     for (int text = 0; text < TEXT_COUNT; ++text)
         textGiven =
             textGiven || line.has(std::string("--") + TextKeyName(static_cast<PackageText>(text)));
+    // A text file is a description, whatever its name, unless it is named as a cursor: it
+    // is then a cursor file that is not one.
+    std::vector<std::string> descriptions, cursors;
+    for (const std::string &argument : line.positional) {
+        InputKind kind = KindOfInput(PathFromUtf8(argument));
+        if (kind == InputKind::Missing && !IsUnmatchedPattern(argument))
+            kind = IsDescription(argument) ? InputKind::Text : InputKind::Cursor;
+        if (kind == InputKind::Other && IsDescription(argument))
+            throw Failure(argument, "not a library description: its bytes are not text");
+        bool description = kind == InputKind::Text && !HasCursorExtension(PathFromUtf8(argument));
+        (description ? descriptions : cursors).push_back(argument);
+    }
+    for (const auto &[name, value] : line.options)
+        if (name == "--cursor")
+            cursors.push_back(value);
+
     if (descriptions.size() > 1)
         throw UsageError{"build takes one library description, not " +
-                         std::to_string(descriptions.size())};
+                         std::to_string(descriptions.size()) + " (" + descriptions[0] +
+                         (descriptions.size() > 2 ? ", " : " and ") + descriptions[1] +
+                         (descriptions.size() > 2 ? ", ..." : "") + ")"};
     if (descriptions.size() == 1 && (textGiven || !cursors.empty()))
-        throw UsageError{"give either a library description or --title and cursor files, "
-                         "not both"};
+        throw UsageError{descriptions[0] +
+                         " is a text file, so it is read as a library description: give "
+                         "either a library description or --title and cursor files, not both"};
     if (descriptions.empty() && !textGiven && cursors.empty())
         throw UsageError{"build needs a library description, or --title and cursor files"};
 
@@ -228,6 +242,22 @@ int Build(const std::vector<std::string> &arguments) {
     return 0;
 }
 
+// inspect and extract read installers; anything else pointwright knows is named for what
+// it is, with the command that takes it.
+std::filesystem::path InstallerArgument(const std::string &argument) {
+    std::filesystem::path path = PathFromUtf8(argument);
+    switch (KindOfInput(path)) {
+    case InputKind::Cursor:
+        throw Failure(argument, "is a cursor file, not an installer (pointwright preview " +
+                                    argument + " -o SHEET.png draws it)");
+    case InputKind::Text:
+        throw Failure(argument, "is a text file, not an installer (for a library description, "
+                                "pointwright build " + argument + " makes one)");
+    case InputKind::Folder: throw Failure(argument, "is a folder, not an installer");
+    default: return path;
+    }
+}
+
 std::optional<InstallerLanguage> LanguageOption(const CommandLine &line) {
     if (!line.has("--lang"))
         return std::nullopt;
@@ -251,7 +281,7 @@ int Inspect(const std::vector<std::string> &arguments) {
         throw UsageError{"inspect takes one installer"};
     int codePage = CodePageOption(line).value_or(DEFAULT_CODE_PAGE);
     std::optional<InstallerLanguage> language = LanguageOption(line);
-    LoadedPackage package(PathFromUtf8(line.positional[0]), codePage);
+    LoadedPackage package(InstallerArgument(line.positional[0]), codePage);
     std::string report = DescribePackage(package, codePage, language);
     std::fwrite(report.data(), 1, report.size(), stdout);
     return 0;
@@ -265,7 +295,7 @@ int Extract(const std::vector<std::string> &arguments) {
         throw UsageError{"extract takes an installer and a folder"};
     int codePage = CodePageOption(line).value_or(DEFAULT_CODE_PAGE);
     std::string where = line.positional[0];
-    LoadedPackage package(PathFromUtf8(where), codePage);
+    LoadedPackage package(InstallerArgument(where), codePage);
     ExtractPackage(package, codePage, PathFromUtf8(line.positional[1]));
     std::string unlisted = UnlistedNote(package);
     if (!unlisted.empty())
@@ -284,10 +314,13 @@ int Preview(const std::vector<std::string> &arguments) {
                                          {"--steps", "", true, false}});
     if (line.help)
         return ShowHelp(PreviewHelp);
-    if (line.positional.size() != 1)
-        throw UsageError{"preview takes one library description or installer"};
+    if (line.positional.empty())
+        throw UsageError{"preview needs an installer, a library description, or cursor files "
+                         "and folders"};
     PreviewRequest request;
-    request.input = PathFromUtf8(line.positional[0]);
+    for (const std::string &input : line.positional)
+        for (const std::string &file : ExpandWildcards(input))
+            request.inputs.push_back(PathFromUtf8(file));
     request.codePage = CodePageOption(line);
     request.textEncoding = CodePageOption(line, "--text-encoding");
     if (line.has("--font"))

@@ -9,7 +9,9 @@
 #include "cursors/preview.h"
 #include "package/package.h"
 #include "pointwright/build.h"
+#include "pointwright/command_line.h"
 #include "pointwright/failure.h"
+#include "pointwright/inputs.h"
 #include "pointwright/files.h"
 #include "pointwright/library.h"
 #include "pointwright/package_reader.h"
@@ -17,7 +19,6 @@
 #include "pointwright/text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <set>
 
@@ -273,48 +274,88 @@ Bytes EncodePng(const Sheet &sheet, const std::string &where) {
     return png;
 }
 
-bool IsInstaller(const fs::path &input) {
-    std::string extension = input.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".exe";
+// A description or cursor files are loaded as the installer would load the package built
+// from them, so that the names, the left-out cursors and the images are the installer's.
+std::unique_ptr<LoadedPackage> LoadCursors(const std::vector<fs::path> &given, int codePage,
+                                           const std::string &where,
+                                           std::vector<fs::path> inputs,
+                                           const PreviewRequest &request,
+                                           std::vector<std::string> &warnings) {
+    FailureList failures;
+    std::vector<fs::path> cursors;
+    for (const fs::path &path : given)
+        failures.Try([&] {
+            for (fs::path &file : CursorFilesAt(path))
+                cursors.push_back(std::move(file));
+        });
+    inputs.insert(inputs.end(), cursors.begin(), cursors.end());
+    RefuseOutputOverInputs(request.output, inputs);
+    PackageContent content;
+    for (const fs::path &cursor : cursors)
+        failures.Try([&] { content.entries.push_back(ReadCursorEntry(cursor, codePage, warnings)); });
+    failures.ThrowIfAny();
+    return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where, codePage);
 }
 
-// A description is loaded as the installer would load the package built from it, so that
-// the names, the left-out cursors and the images are the installer's.
+// The input is told from its bytes: an installer, a library description, or cursor files and
+// folders (any number of them), drawn as one library.
 std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &codePage,
-                                         std::vector<std::string> &warnings) {
-    std::string where = ShowPath(request.input);
-    std::vector<fs::path> inputs = {request.input};
+                                         std::string &where, std::vector<std::string> &warnings) {
+    std::vector<fs::path> inputs = request.inputs;
     if (!request.font.empty())
         inputs.push_back(request.font);
-    if (IsInstaller(request.input)) {
+    std::vector<fs::path> cursors;
+    fs::path installer, description;
+    FailureList failures;
+    for (const fs::path &input : request.inputs) {
+        switch (KindOfInput(input)) {
+        case InputKind::Folder:
+        case InputKind::Cursor: cursors.push_back(input); break;
+        case InputKind::Program: installer = input; break;
+        case InputKind::Text: description = input; break;
+        case InputKind::Missing:
+            if (IsUnmatchedPattern(input.u8string()))
+                failures.Try([&] { Fail(ShowPath(input), "no file matches this pattern"); });
+            else
+                failures.Try([&] { ReadFileBytes(input); });
+            break;
+        default:
+            failures.Try([&] {
+                Fail(ShowPath(input), "is neither a cursor file, an installer nor a library "
+                                      "description (its bytes are not text)");
+            });
+        }
+    }
+    failures.ThrowIfAny();
+    if ((!installer.empty() || !description.empty()) && request.inputs.size() > 1)
+        throw UsageError{"preview takes one installer or library description, or cursor files "
+                         "and folders (" + ShowPath(installer.empty() ? description : installer) +
+                         " is " + (installer.empty() ? "a text file" : "a Windows program") + ")"};
+    if (!installer.empty()) {
+        where = ShowPath(installer);
         RefuseOutputOverInputs(request.output, inputs);
         codePage = request.codePage.value_or(DEFAULT_CODE_PAGE);
-        auto package = std::make_unique<LoadedPackage>(request.input, codePage);
+        auto package = std::make_unique<LoadedPackage>(installer, codePage);
         std::string unlisted = UnlistedNote(*package);
         if (!unlisted.empty())
             warnings.push_back(where + ": " + unlisted);
         return package;
     }
-    LibrarySource library = ReadLibraryDescription(request.input, request.textEncoding);
+    if (cursors.size() == request.inputs.size()) {
+        where = cursors.size() == 1 ? ShowPath(cursors[0]) : "the cursor files";
+        codePage = request.codePage.value_or(DEFAULT_CODE_PAGE);
+        return LoadCursors(cursors, codePage, where, inputs, request, warnings);
+    }
+    where = ShowPath(description);
+    LibrarySource library = ReadLibraryDescription(description, request.textEncoding);
     FailureList problems;
     problems.Add(library.problems);
     problems.ThrowIfAny();
     codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
-    std::vector<fs::path> cursors;
-    for (const fs::path &given : library.cursors)
-        for (fs::path &file : CursorFilesAt(given))
-            cursors.push_back(std::move(file));
-    inputs.insert(inputs.end(), cursors.begin(), cursors.end());
     for (const AuthorText &text : library.texts)
         if (!text.file.empty())
             inputs.push_back(text.file);
-    RefuseOutputOverInputs(request.output, inputs);
-    PackageContent content;
-    for (const fs::path &cursor : cursors)
-        content.entries.push_back(ReadCursorEntry(cursor, codePage, warnings));
-    return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where, codePage);
+    return LoadCursors(library.cursors, codePage, where, inputs, request, warnings);
 }
 
 // A step strip's row: the cells of 32 steps side by side, each with its time on a line
@@ -379,10 +420,11 @@ std::vector<std::string> WritePreviewSheet(const PreviewRequest &request) {
     std::vector<std::string> warnings;
     SetDisplayBackground(Window.red, Window.green, Window.blue);
     int codePage = DEFAULT_CODE_PAGE;
-    std::unique_ptr<LoadedPackage> package = LoadInput(request, codePage, warnings);
+    std::string where;
+    std::unique_ptr<LoadedPackage> package = LoadInput(request, codePage, where, warnings);
     const int count = package->listedCount();
     if (count == 0)
-        Fail(ShowPath(request.input), "the installer lists no cursor: there is nothing to preview");
+        Fail(where, "the installer lists no cursor: there is nothing to preview");
     Font font(request.font.empty() ? FindFont() : request.font);
 
     int rows = request.rows;
@@ -410,8 +452,7 @@ std::vector<std::string> WritePreviewSheet(const PreviewRequest &request) {
     if (!request.steps.empty()) {
         std::vector<Strip> strips = DrawStepStrips(*package, font, codePage, request.steps);
         if (strips.empty())
-            warnings.push_back(ShowPath(request.input) +
-                               ": no animated cursor: no step strip was written");
+            warnings.push_back(where + ": no animated cursor: no step strip was written");
         std::error_code error;
         if (!strips.empty())
             fs::create_directories(request.steps, error);

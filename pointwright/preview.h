@@ -11,7 +11,8 @@
 namespace pointwright {
 
 struct PreviewRequest {
-    std::filesystem::path input;  // an installer when it ends in .exe, else a description
+    // An installer, a library description, or cursor files and folders: told from the bytes.
+    std::vector<std::filesystem::path> inputs;
     std::filesystem::path output; // the PNG
     std::optional<int> codePage;  // from the command line: wins over the description's
     std::optional<int> textEncoding; // of text files that are not UTF-8

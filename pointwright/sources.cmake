@@ -5,6 +5,7 @@ set(POINTWRIGHT_SOURCES
   command_line.cpp
   encodings.cpp
   files.cpp
+  inputs.cpp
   languages.cpp
   library.cpp
   package_reader.cpp

@@ -167,10 +167,20 @@ TEST_CASE("cursors come positionally, after --cursor and as folders in name orde
     WriteFile(folder / "lib.txt", std::string("title = T\ncursor = z.cur\n"));
     CHECK(RunPointwright(folder, {"build", "lib.txt", "--stub", "stub.exe"}).status == 0);
     CHECK(fs::exists(folder / "lib.exe"));
+    // A text file among the cursors, as a shell pattern picks it up, is named.
+    WriteFile(folder / "set" / "readme.txt", std::string("Cursors for the set.\n"));
+    Run picked = build({"set/A.ani", "set/readme.txt", "set/b.cur"}, "picked.exe");
+    CHECK(picked.status == 2);
+    CHECK(StartsWith(picked.err, "pointwright: set/readme.txt is a text file, so it is read as "
+                                 "a library description: give either"));
+    Run unmatched = build({"set/*.cru", "z.cur"}, "unmatched.exe");
+    CHECK(unmatched.status == 1);
+    CHECK(unmatched.err == "pointwright: set/*.cru: no file matches this pattern\n");
     Run both = RunPointwright(folder, {"build", "lib.txt", "z.cur", "--stub", "stub.exe"});
     CHECK(both.status == 2);
-    CHECK(StartsWith(both.err, "pointwright: give either a library description or --title and "
-                               "cursor files, not both"));
+    CHECK(both.err == "pointwright: lib.txt is a text file, so it is read as a library "
+                      "description: give either a library description or --title and cursor "
+                      "files, not both (see pointwright build --help)\n");
 }
 
 TEST_CASE("help, version and usage errors") {
@@ -225,7 +235,8 @@ TEST_CASE("help, version and usage errors") {
          "build needs -o OUT.exe when the library is given by options (see pointwright build "
          "--help)"},
         {{"build", "a.txt", "b.txt"},
-         "build takes one library description, not 2 (see pointwright build --help)"},
+         "build takes one library description, not 2 (a.txt and b.txt) (see pointwright build "
+         "--help)"},
     };
     for (const Case &c : cases) {
         CAPTURE(c.message);

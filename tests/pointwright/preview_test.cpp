@@ -339,3 +339,79 @@ TEST_CASE("preview --steps draws every step of each animated cursor, with its ti
         CHECK_FALSE(fs::exists(folder / "other.png"));
     }
 }
+
+TEST_CASE("preview tells its input from the bytes: cursor files, folders, an installer by any name") {
+    fs::path folder = Scratch("preview-inputs");
+    FakeStub(folder);
+    fs::create_directories(folder / "set");
+    WriteFile(folder / "set" / "Arrow.cur", TinyCursor(0x30));
+    WriteFile(folder / "set" / "Busy.ani", TinyAnimatedCursor({0x90}));
+    WriteFile(folder / "lib.txt", std::string("title = T\ncursor = set\n"));
+    REQUIRE(RunPointwright(folder, {"preview", "lib.txt", "-o", "described.png"}).status == 0);
+    REQUIRE(RunPointwright(folder, {"build", "lib.txt", "-o", "setup", "--stub", "stub.exe"})
+                .status == 0);
+    fs::copy_file(folder / "set" / "Busy.ani", folder / "busy.bin");
+
+    struct Case {
+        std::vector<std::string> inputs;
+        int cells;
+    } cases[] = {
+        {{"set"}, 2},                         // a folder, as the installer would list it
+        {{"set/Arrow.cur", "set/Busy.ani"}, 2}, // cursor files
+        {{"setup"}, 2},                       // an installer without .exe
+        {{"busy.bin"}, 1},                    // a cursor whatever its name
+    };
+    const Picture described = ReadPng(folder / "described.png");
+    for (const Case &c : cases) {
+        CAPTURE(c.inputs.front());
+        std::vector<std::string> arguments = {"preview"};
+        arguments.insert(arguments.end(), c.inputs.begin(), c.inputs.end());
+        arguments.insert(arguments.end(), {"-o", "sheet.png", "--rows", "1"});
+        Run run = RunPointwright(folder, arguments);
+        REQUIRE(run.status == 0);
+        CHECK(run.out.empty());
+        CHECK(run.err.empty());
+        Picture sheet = ReadPng(folder / "sheet.png");
+        CHECK(sheet.width == c.cells * 67);
+        CHECK(sheet.at(c.cells == 1 ? 31 : 67 + 31, 29) == Rgb{0x90, 0x90, 0x90});
+        if (c.cells == 2)
+            CHECK(sheet.at(31, 29) == described.at(31, 29));
+        fs::remove(folder / "sheet.png");
+    }
+
+    // One clear line for anything else, and nothing written.
+    WriteFile(folder / "noise.dat", Bytes{0x00, 0x01, 0x02, 0xFF, 0x10, 0x00, 0x7F});
+    WriteFile(folder / "binary.txt", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+    struct Refused {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    } refused[] = {
+        {{"preview", "noise.dat", "-o", "sheet.png"}, 1,
+         "pointwright: noise.dat: is neither a cursor file, an installer nor a library "
+         "description (its bytes are not text)\n"},
+        {{"preview", "set/*.cru", "-o", "sheet.png"}, 1,
+         "pointwright: set/*.cru: no file matches this pattern\n"},
+        {{"preview", "lib.txt", "set", "-o", "sheet.png"}, 2,
+         "pointwright: preview takes one installer or library description, or cursor files and "
+         "folders (lib.txt is a text file) (see pointwright preview --help)\n"},
+        {{"build", "binary.txt"}, 1,
+         "pointwright: binary.txt: not a library description: its bytes are not text\n"},
+        {{"inspect", "set/Busy.ani"}, 1,
+         "pointwright: set/Busy.ani: is a cursor file, not an installer (pointwright preview "
+         "set/Busy.ani -o SHEET.png draws it)\n"},
+        {{"extract", "lib.txt", "back"}, 1,
+         "pointwright: lib.txt: is a text file, not an installer (for a library description, "
+         "pointwright build lib.txt makes one)\n"},
+        {{"inspect", "set"}, 1, "pointwright: set: is a folder, not an installer\n"},
+    };
+    for (const Refused &c : refused) {
+        CAPTURE(c.arguments[1]);
+        Run run = RunPointwright(folder, c.arguments);
+        CHECK(run.status == c.status);
+        CHECK(run.err == c.err);
+        CHECK(run.out.empty());
+        CHECK_FALSE(fs::exists(folder / "sheet.png"));
+        CHECK_FALSE(fs::exists(folder / "back"));
+    }
+}
