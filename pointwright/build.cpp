@@ -259,10 +259,12 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     CheckWebsite(content.texts[TEXT_WEBSITE], library.texts[TEXT_WEBSITE], warnings);
     // Checked as stored, in the code page, since that is what the installer filters.
     for (auto [text, page] : {std::pair{TEXT_INFORMATION, "information"},
-                              std::pair{TEXT_AGREEMENT, "licence"}})
+                              std::pair{TEXT_AGREEMENT, "licence"}}) {
+        failures.Add(LanguageDirectiveSlips(content.texts[text], library.texts[text].origin));
         for (std::string &warning :
              LanguageSectionWarnings(content.texts[text], library.texts[text].origin, page))
             warnings.push_back(std::move(warning));
+    }
 
     Progress progress(request.progress);
     std::map<std::string, std::string> firstWithName;

@@ -72,14 +72,15 @@ const char BuildHelp[] =
     "                        them out); by default they are left out of the package\n";
 
 const char InspectHelp[] =
-    "usage: pointwright inspect INSTALLER.exe [--codepage N] [--lang en|fr|de|nl|ru|zh|sr]\n"
+    "usage: pointwright inspect INSTALLER.exe [--codepage N] [--lang LANGUAGE]\n"
     "\n"
     "Shows an installer's texts, its size and the cursors it lists, and names every stored\n"
     "entry the installer leaves out, with the reason.\n"
     "\n"
     "  --codepage N  the code page the package was made in (default 1252)\n"
     "  --lang L      show the information and licence texts as the installer running in\n"
-    "                that language shows them\n";
+    "                that language shows them: en, fr, de, nl, ru, zh or sr, or the\n"
+    "                language's name (german, Deutsch), in any letter case\n";
 
 const char ExtractHelp[] =
     "usage: pointwright extract INSTALLER.exe FOLDER [--codepage N]\n"
@@ -267,7 +268,8 @@ std::optional<InstallerLanguage> LanguageOption(const CommandLine &line) {
         std::string accepted;
         for (const InstallerLanguage &known : InstallerLanguages())
             accepted += (accepted.empty() ? "" : ", ") + std::string(known.option);
-        throw UsageError{"--lang: unknown language '" + value + "' (use one of " + accepted + ")"};
+        throw UsageError{"--lang: unknown language '" + value + "' (use one of " + accepted +
+                         ", or the languages' names)"};
     }
     return language;
 }

@@ -469,6 +469,28 @@ TEST_CASE("language sections that hide a page or a '#' the installer drops are b
     }
 }
 
+TEST_CASE("a misspelt language directive fails the build, every one named") {
+    fs::path folder = Scratch("directive-slips");
+    FakeStub(folder);
+    WriteFile(folder / "good.cur", TinyCursor());
+    WriteFile(folder / "licence.txt", std::string("#ifenglsh\nEnglish.\n#endif\n"
+                                                  "#ifdeutsch\nDeutsch.\n#endif\n"));
+    WriteFile(folder / "information.txt", std::string("Read #1 first.\n#ifen\nHi.\n#endf\n"));
+    Run run = RunPointwright(folder, {"build", "--title", "T", "--licence", "licence.txt",
+                                      "--information", "information.txt", "good.cur", "-o",
+                                      "out.exe", "--stub", "stub.exe"});
+    CHECK(run.status == 1);
+    CHECK(run.err == "pointwright: information.txt:2: '#ifen' is not a language directive (did "
+                     "you mean '#ifenglish'?)\n"
+                     "pointwright: information.txt:4: '#endf' is not a language directive (did "
+                     "you mean '#endif'?)\n"
+                     "pointwright: licence.txt:1: '#ifenglsh' is not a language directive (did "
+                     "you mean '#ifenglish'?)\n"
+                     "pointwright: licence.txt:4: '#ifdeutsch' is not a language directive (did "
+                     "you mean '#ifgerman'?)\n");
+    CHECK_FALSE(fs::exists(folder / "out.exe"));
+}
+
 TEST_CASE("inspect --lang shows the information and licence texts as that language sees them") {
     fs::path folder = Scratch("inspect-lang");
     FakeStub(folder);
@@ -511,8 +533,12 @@ TEST_CASE("inspect --lang shows the information and licence texts as that langua
         CHECK(run.out.substr(from, to - from) == c.texts);
     }
 
-    Run unknown = RunPointwright(folder, {"inspect", "out.exe", "--lang", "german"});
+    Run named = RunPointwright(folder, {"inspect", "out.exe", "--lang", "German"});
+    CHECK(named.status == 0);
+    CHECK(named.out.find("licence: Lizenz.\n") != std::string::npos);
+    Run unknown = RunPointwright(folder, {"inspect", "out.exe", "--lang", "italian"});
     CHECK(unknown.status == 2);
-    CHECK(unknown.err == "pointwright: --lang: unknown language 'german' (use one of en, fr, de, "
-                         "nl, ru, zh, sr) (see pointwright inspect --help)\n");
+    CHECK(unknown.err == "pointwright: --lang: unknown language 'italian' (use one of en, fr, "
+                         "de, nl, ru, zh, sr, or the languages' names) (see pointwright inspect "
+                         "--help)\n");
 }

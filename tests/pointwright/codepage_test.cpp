@@ -189,3 +189,62 @@ TEST_CASE("text files in an ANSI code page: the line, what they look like, and h
           "failure: licence.txt:2: holds a byte that is no character in code page 1252");
     CHECK(LikelyCodePages("plain ASCII").empty());
 }
+
+TEST_CASE("a '#' line within two edits of a directive, or naming a language otherwise, is an "
+          "error naming the directive meant") {
+    struct Case {
+        std::string line, meant; // meant empty: no slip
+    } cases[] = {
+        {"#ifenglsh", "#ifenglish"},
+        {"#IfEnglsh\r", "#ifenglish"},
+        {"  #ifenglihs  ", "#ifenglish"},
+        {"#ifdeutsch", "#ifgerman"},
+        {"#ifen", "#ifenglish"},
+        {"#if fr", "#iffrench"},
+        {"#ifdef deutsch", "#ifdefgerman"},
+        {"#ifFrance", "#iffrench"},
+        {"#ifnederlands", "#ifdutch"},
+        {"#ifukrainian", "#ifukrenian"},
+        {"#endf", "#endif"},
+        // Not slips: real directives, and '#' in running text or before unrelated words.
+        {"#ifenglish", ""},
+        {"#if english", ""},
+        {"#end if", ""}, // spaces do not count: a real "#endif"
+        {"#ifitalian", ""},
+        {"#endif // the English part", ""},
+        {"# done", ""},
+        {"#end", ""},
+        {"#1 first", ""},
+        {"Press #1", ""},
+        {"#if it works", ""},
+        {"#define", ""},
+        {"#include", ""},
+        {"#note", ""},
+        {"#", ""},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.line);
+        std::vector<std::string> slips =
+            LanguageDirectiveSlips("Text.\r\n" + c.line + "\nMore.", TextOrigin{"licence.txt", 1});
+        if (c.meant.empty()) {
+            CHECK(slips.empty());
+            continue;
+        }
+        REQUIRE(slips.size() == 1);
+        std::string written = c.line.substr(c.line.find('#'));
+        written.erase(written.find_last_not_of(" \r") + 1);
+        CHECK(slips[0] == "licence.txt:2: '" + written +
+                              "' is not a language directive (did you mean '" + c.meant + "'?)");
+    }
+}
+
+TEST_CASE("--lang takes codes and names in any letter case") {
+    for (const char *option : {"de", "DE", "german", "German", "deutsch", "deu"}) {
+        CAPTURE(option);
+        REQUIRE(InstallerLanguageForOption(option));
+        CHECK(InstallerLanguageForOption(option)->code == LANGUAGE_GERMAN);
+    }
+    CHECK(InstallerLanguageForOption("ZH")->code == LANGUAGE_CHINESE);
+    CHECK_FALSE(InstallerLanguageForOption("italian")); // a section the installer never shows
+    CHECK_FALSE(InstallerLanguageForOption("klingon"));
+}
