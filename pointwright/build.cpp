@@ -3,6 +3,7 @@
 #include "cursors/preview.h"
 #include "package/names.h"
 #include "package/package.h"
+#include "pointwright/encodings.h"
 #include "pointwright/failure.h"
 #include "pointwright/files.h"
 #include "pointwright/inputs.h"
@@ -211,6 +212,25 @@ std::string EntryName(const fs::path &cursor, int codePage) {
     return name;
 }
 
+std::string CodePageAdvice(const std::string &where, const std::vector<std::string> &texts,
+                           bool described) {
+    std::vector<int> holding = CodePagesHolding(texts);
+    if (holding.empty() || holding.front() == DEFAULT_CODE_PAGE)
+        return std::string();
+    // A double-byte code page holds some Latin letters too, but is no choice for them.
+    if (holding.front() < 932 || holding.front() > 950)
+        holding.erase(std::remove_if(holding.begin(), holding.end(),
+                                     [](int page) { return page >= 932 && page <= 950; }),
+                      holding.end());
+    const std::string first = std::to_string(holding.front());
+    holding.erase(holding.begin());
+    return where + ": no code page is given, and " + std::to_string(DEFAULT_CODE_PAGE) +
+           " cannot hold every text and name; code page " + first +
+           (holding.empty() ? std::string() : " (or " + CodePageList(holding) + ")") +
+           " can: " + (described ? "add 'codepage = " + first + "' to the description, or " : "") +
+           "give --codepage " + first;
+}
+
 std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     const LibrarySource &library = request.library;
     int codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
@@ -296,6 +316,17 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
         content.entries.push_back(std::move(entry));
     }
     progress.Clear();
+    if (!failures.empty() && !request.codePage && !library.codePage) {
+        std::vector<std::string> texts;
+        for (const AuthorText &text : library.texts)
+            texts.push_back(text.utf8);
+        for (const fs::path &path : cursors)
+            texts.push_back(path.stem().u8string());
+        std::string advice =
+            CodePageAdvice(library.where, texts, !library.description.empty());
+        if (!advice.empty())
+            failures.Add({advice});
+    }
     failures.ThrowIfAny();
     if (content.entries.empty())
         Fail(library.where, "the installer can show none of the " + std::to_string(leftOutCount) +

@@ -56,6 +56,12 @@ bool HasCursorExtension(const std::filesystem::path &path);
 // name order (letter case ignored). Fails for a folder that holds none.
 std::vector<std::filesystem::path> CursorFilesAt(const std::filesystem::path &path);
 
+// When no code page was chosen and texts (UTF-8) do not all fit the default one, a line for
+// where naming the code pages that hold them all (and, when described, how to set one in
+// the description); empty otherwise.
+std::string CodePageAdvice(const std::string &where, const std::vector<std::string> &texts,
+                           bool described);
+
 // Writes the installer, or fails (naming each file at fault) leaving no output behind.
 // Returns the warnings: things the installer will do differently from what the author may
 // expect, which do not stop the build.

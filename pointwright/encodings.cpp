@@ -292,6 +292,40 @@ std::vector<int> LikelyCodePages(const std::string &bytes) {
     return likely;
 }
 
+std::vector<int> CodePagesHolding(const std::vector<std::string> &texts) {
+    std::u32string all;
+    for (const std::string &text : texts) {
+        if (!IsUtf8(text))
+            return {};
+        for (size_t i = 0; i < text.size();) {
+            unsigned char lead = static_cast<unsigned char>(text[i]);
+            int trail = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+            char32_t c = trail == 0 ? lead : lead & (0x3F >> trail);
+            for (int k = 1; k <= trail; ++k)
+                c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            all.push_back(c);
+            i += 1 + trail;
+        }
+        all.push_back(U'\n');
+    }
+    // Kana are Japanese and Hangul Korean; other ideographs go to Chinese first.
+    bool kana = false, hangul = false;
+    for (char32_t c : all) {
+        kana = kana || (c >= 0x3040 && c <= 0x30FF);
+        hangul = hangul || (c >= 0xAC00 && c <= 0xD7A3);
+    }
+    std::vector<int> order(std::begin(SingleBytePages), std::end(SingleBytePages));
+    for (int page : {kana ? 932 : 0, hangul ? 949 : 0, 936, 950, 932, 949})
+        if (page && std::find(order.begin(), order.end(), page) == order.end())
+            order.push_back(page);
+    std::vector<int> holding;
+    std::string ignored;
+    for (int page : order)
+        if (EncodeCodePage(page, all, ignored))
+            holding.push_back(page);
+    return holding;
+}
+
 std::string CodePageName(int codePage) {
     switch (codePage) {
     case 874: return "Windows-874 (Thai)";

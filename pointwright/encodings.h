@@ -28,6 +28,10 @@ std::vector<int> LikelyCodePages(const std::string &bytes);
 // with at least one double-byte character among them.
 std::vector<int> DoubleByteCodePagesOf(const std::string &bytes);
 
+// The accepted code pages that can hold every one of texts (UTF-8) exactly, in the order an
+// author most likely wants them.
+std::vector<int> CodePagesHolding(const std::vector<std::string> &texts);
+
 // "Windows-1252 (Western European)", "Shift-JIS (Japanese, code page 932)" and the like.
 std::string CodePageName(int codePage);
 

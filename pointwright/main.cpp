@@ -281,11 +281,13 @@ int Inspect(const std::vector<std::string> &arguments) {
         return ShowHelp(InspectHelp);
     if (line.positional.size() != 1)
         throw UsageError{"inspect takes one installer"};
-    int codePage = CodePageOption(line).value_or(DEFAULT_CODE_PAGE);
     std::optional<InstallerLanguage> language = LanguageOption(line);
-    LoadedPackage package(InstallerArgument(line.positional[0]), codePage);
-    std::string report = DescribePackage(package, codePage, language);
+    const std::string where = line.positional[0];
+    LoadedPackage package(InstallerArgument(where), CodePageOption(line));
+    std::string report = DescribePackage(package, language);
     std::fwrite(report.data(), 1, report.size(), stdout);
+    if (!package.codePageNote().empty())
+        PrintWarnings({where + ": " + package.codePageNote()});
     return 0;
 }
 
@@ -295,10 +297,11 @@ int Extract(const std::vector<std::string> &arguments) {
         return ShowHelp(ExtractHelp);
     if (line.positional.size() != 2)
         throw UsageError{"extract takes an installer and a folder"};
-    int codePage = CodePageOption(line).value_or(DEFAULT_CODE_PAGE);
     std::string where = line.positional[0];
-    LoadedPackage package(InstallerArgument(where), codePage);
-    ExtractPackage(package, codePage, PathFromUtf8(line.positional[1]));
+    LoadedPackage package(InstallerArgument(where), CodePageOption(line));
+    ExtractPackage(package, PathFromUtf8(line.positional[1]));
+    if (!package.codePageNote().empty())
+        PrintWarnings({where + ": " + package.codePageNote()});
     std::string unlisted = UnlistedNote(package);
     if (!unlisted.empty())
         std::fprintf(stderr, "pointwright: warning: %s: %s; extract leaves them out too\n",

@@ -161,28 +161,44 @@ fs::path FindFont() {
     return file;
 }
 
+// Loads a face from a font file (one of a collection by index) at the names' size.
+FT_Face LoadFace(FT_Library library, const Bytes &bytes, int index, const std::string &where) {
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index,
+                           &face))
+        Fail(where, "is not a font FreeType can read");
+    if (FT_Set_Pixel_Sizes(face, 0, FONT_PIXELS)) {
+        FT_Done_Face(face);
+        Fail(where, "cannot be drawn " + std::to_string(FONT_PIXELS) + " pixels high");
+    }
+    return face;
+}
+
+// The font of the names, and for a character it lacks (Japanese, Chinese or Korean names in
+// a Latin font) a font fontconfig finds that has it, as Windows links other fonts to Tahoma
+// for the characters it lacks.
 class Font {
   public:
     // Read here, so that a missing or unreadable file is told as such, whatever its name.
-    explicit Font(const fs::path &file) : bytes_(ReadFileBytes(file)) {
-        std::string where = ShowPath(file);
+    explicit Font(const fs::path &file) {
         if (FT_Init_FreeType(&library_))
-            Fail(where, "cannot be used: FreeType does not start");
-        if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0,
-                               &face_)) {
-            face_ = nullptr;
+            Fail(ShowPath(file), "cannot be used: FreeType does not start");
+        try {
+            faces_.push_back(std::make_unique<Face>());
+            faces_[0]->bytes = ReadFileBytes(file);
+            faces_[0]->face = LoadFace(library_, faces_[0]->bytes, 0, ShowPath(file));
+        } catch (...) {
             FT_Done_FreeType(library_);
-            Fail(where, "is not a font FreeType can read");
-        }
-        if (FT_Set_Pixel_Sizes(face_, 0, FONT_PIXELS)) {
-            FT_Done_Face(face_);
-            FT_Done_FreeType(library_);
-            Fail(where, "cannot be drawn " + std::to_string(FONT_PIXELS) + " pixels high");
+            throw;
         }
     }
     ~Font() {
-        FT_Done_Face(face_);
+        for (auto &face : faces_)
+            if (face->face)
+                FT_Done_Face(face->face);
         FT_Done_FreeType(library_);
+        if (config_)
+            FcConfigDestroy(config_);
     }
     Font(const Font &) = delete;
     Font &operator=(const Font &) = delete;
@@ -191,7 +207,7 @@ class Font {
     // to line and cell; a text wider than the line keeps as much of its start as fits with
     // "..." after it.
     void DrawLine(Sheet &sheet, std::u32string text, const Rect &line, const Rect &cell,
-                  Colour colour) const {
+                  Colour colour) {
         const int room = line.right - line.left;
         if (Width(text) > room) {
             while (!text.empty() && Width(text + U"...") > room)
@@ -200,13 +216,15 @@ class Font {
         }
         const int width = Width(text);
         const int left = line.left + (line.right - line.left - width) / 2;
-        const int baseline = line.top + static_cast<int>((face_->size->metrics.ascender + 63) >> 6);
+        const FT_Face main = faces_[0]->face;
+        const int baseline = line.top + static_cast<int>((main->size->metrics.ascender + 63) >> 6);
         const Rect clip = Intersect(line, cell);
         FT_Pos pen = static_cast<FT_Pos>(left) * 64;
         for (char32_t c : text) {
-            if (FT_Load_Char(face_, c, FT_LOAD_RENDER))
+            FT_Face face = FaceFor(c);
+            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_RENDER))
                 continue;
-            const FT_GlyphSlot glyph = face_->glyph;
+            const FT_GlyphSlot glyph = face->glyph;
             const FT_Bitmap &bitmap = glyph->bitmap;
             const int x0 = static_cast<int>((pen + 32) >> 6) + glyph->bitmap_left;
             const int y0 = baseline - glyph->bitmap_top;
@@ -225,22 +243,91 @@ class Font {
     }
 
   private:
-    int Width(const std::u32string &text) const {
+    struct Face {
+        Bytes bytes; // FreeType reads the face from these for as long as it lives
+        FT_Face face = nullptr;
+        std::string file;
+        int index = 0;
+    };
+
+    int Width(const std::u32string &text) {
         FT_Pos advance = 0;
-        for (char32_t c : text)
-            if (!FT_Load_Char(face_, c, FT_LOAD_DEFAULT))
-                advance += face_->glyph->advance.x;
+        for (char32_t c : text) {
+            FT_Face face = FaceFor(c);
+            if (!FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT))
+                advance += face->glyph->advance.x;
+        }
         return static_cast<int>((advance + 32) >> 6);
     }
 
-    Bytes bytes_; // FreeType reads the face from these for as long as it lives
+    FT_Face FaceFor(char32_t c) {
+        for (const auto &face : faces_)
+            if (FT_Get_Char_Index(face->face, c))
+                return face->face;
+        if (c < 0x80 || !looked_.insert(c).second)
+            return faces_[0]->face; // its box for a character no font has
+        std::string file;
+        int index = 0;
+        if (!FindFontWith(c, file, index))
+            return faces_[0]->face;
+        for (const auto &face : faces_)
+            if (face->file == file && face->index == index)
+                return faces_[0]->face; // matched, yet without the character
+        auto face = std::make_unique<Face>();
+        face->file = file;
+        face->index = index;
+        try {
+            face->bytes = ReadFileBytes(fs::path(file));
+            face->face = LoadFace(library_, face->bytes, index, file);
+        } catch (const Failure &) {
+            return faces_[0]->face;
+        }
+        faces_.push_back(std::move(face));
+        return FT_Get_Char_Index(faces_.back()->face, c) ? faces_.back()->face : faces_[0]->face;
+    }
+
+    bool FindFontWith(char32_t c, std::string &file, int &index) {
+        if (!config_ && !(config_ = FcInitLoadConfigAndFonts()))
+            return false;
+        FcPattern *pattern = FcPatternCreate();
+        FcCharSet *characters = FcCharSetCreate();
+        bool found = false;
+        if (pattern && characters && FcCharSetAddChar(characters, c)) {
+            FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+            FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+            FcConfigSubstitute(config_, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            FcPattern *match = FcFontMatch(config_, pattern, &result);
+            FcChar8 *name = nullptr;
+            FcCharSet *has = nullptr;
+            if (match && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch &&
+                FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
+                FcCharSetHasChar(has, c)) {
+                file = reinterpret_cast<const char *>(name);
+                if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+                    index = 0;
+                found = true;
+            }
+            if (match)
+                FcPatternDestroy(match);
+        }
+        if (characters)
+            FcCharSetDestroy(characters);
+        if (pattern)
+            FcPatternDestroy(pattern);
+        return found;
+    }
+
     FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
+    std::vector<std::unique_ptr<Face>> faces_; // the names' font first
+    std::set<char32_t> looked_;                // characters a font was sought for
+    FcConfig *config_ = nullptr;
 };
 
 // The English page's texts: the other languages' string tables have no kind texts. The
 // picture is image, or with none the one the cell shows as the page opens.
-void DrawCell(Sheet &sheet, const Font &font, const CursorEntry &entry, int codePage,
+void DrawCell(Sheet &sheet, Font &font, const CursorEntry &entry, int codePage,
               const Rect &cell, const PreviewImage *image = nullptr) {
     unsigned int untilNext = 0;
     DrawPicture(sheet, cell, image ? image : CellPicture(entry.images, entry.animated == 1, 48, 0,
@@ -277,7 +364,7 @@ Bytes EncodePng(const Sheet &sheet, const std::string &where) {
 // A description or cursor files are loaded as the installer would load the package built
 // from them, so that the names, the left-out cursors and the images are the installer's.
 std::unique_ptr<LoadedPackage> LoadCursors(const std::vector<fs::path> &given, int codePage,
-                                           const std::string &where,
+                                           bool codePageGiven, const std::string &where,
                                            std::vector<fs::path> inputs,
                                            const PreviewRequest &request,
                                            std::vector<std::string> &warnings) {
@@ -293,6 +380,14 @@ std::unique_ptr<LoadedPackage> LoadCursors(const std::vector<fs::path> &given, i
     PackageContent content;
     for (const fs::path &cursor : cursors)
         failures.Try([&] { content.entries.push_back(ReadCursorEntry(cursor, codePage, warnings)); });
+    if (!failures.empty() && !codePageGiven) {
+        std::vector<std::string> names;
+        for (const fs::path &cursor : cursors)
+            names.push_back(cursor.stem().u8string());
+        std::string advice = CodePageAdvice(where, names, false);
+        if (!advice.empty())
+            failures.Add({advice});
+    }
     failures.ThrowIfAny();
     return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where, codePage);
 }
@@ -334,8 +429,10 @@ std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &cod
     if (!installer.empty()) {
         where = ShowPath(installer);
         RefuseOutputOverInputs(request.output, inputs);
-        codePage = request.codePage.value_or(DEFAULT_CODE_PAGE);
-        auto package = std::make_unique<LoadedPackage>(installer, codePage);
+        auto package = std::make_unique<LoadedPackage>(installer, request.codePage);
+        codePage = package->codePage();
+        if (!package->codePageNote().empty())
+            warnings.push_back(where + ": " + package->codePageNote());
         std::string unlisted = UnlistedNote(*package);
         if (!unlisted.empty())
             warnings.push_back(where + ": " + unlisted);
@@ -344,7 +441,8 @@ std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &cod
     if (cursors.size() == request.inputs.size()) {
         where = cursors.size() == 1 ? ShowPath(cursors[0]) : "the cursor files";
         codePage = request.codePage.value_or(DEFAULT_CODE_PAGE);
-        return LoadCursors(cursors, codePage, where, inputs, request, warnings);
+        return LoadCursors(cursors, codePage, request.codePage.has_value(), where, inputs, request,
+                           warnings);
     }
     where = ShowPath(description);
     LibrarySource library = ReadLibraryDescription(description, request.textEncoding);
@@ -355,7 +453,9 @@ std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &cod
     for (const AuthorText &text : library.texts)
         if (!text.file.empty())
             inputs.push_back(text.file);
-    return LoadCursors(library.cursors, codePage, where, inputs, request, warnings);
+    return LoadCursors(library.cursors, codePage,
+                       request.codePage.has_value() || library.codePage.has_value(), where,
+                       inputs, request, warnings);
 }
 
 // A step strip's row: the cells of 32 steps side by side, each with its time on a line
@@ -365,7 +465,7 @@ constexpr int STRIP_CELL_HEIGHT = PREVIEW_CELL_HEIGHT + STRIP_TIME_LINE;
 // libpng's limit of a million rows, in whole rows of steps.
 constexpr long long STRIP_MOST_STEPS = 1000000LL / STRIP_CELL_HEIGHT * STRIP_COLUMNS;
 
-Bytes DrawStepStrip(const Font &font, const CursorEntry &entry, int codePage,
+Bytes DrawStepStrip(Font &font, const CursorEntry &entry, int codePage,
                     const std::string &where) {
     long long count = 0;
     for (const PreviewImage *image = entry.images; image; image = image->next)
@@ -395,7 +495,7 @@ struct Strip {
     Bytes png;
 };
 
-std::vector<Strip> DrawStepStrips(const LoadedPackage &package, const Font &font, int codePage,
+std::vector<Strip> DrawStepStrips(const LoadedPackage &package, Font &font, int codePage,
                                   const fs::path &folder) {
     std::vector<Strip> strips;
     // Two entries may share a name: the later ones are numbered, as extract numbers them.

@@ -55,6 +55,16 @@ TEST_CASE("build, inspect and extract give back the library") {
 
     Run inspect = RunPointwright(folder, {"inspect", "out.exe", "--codepage", "1250"});
     CHECK(inspect.status == 0);
+    CHECK(inspect.err.empty());
+    // The installer's and the package's sizes, which the packer decides.
+    const size_t size = ReadFile(folder / "out.exe").size();
+    const std::string sizes = "installer: " + std::to_string(size) + " bytes, not signed\n" +
+                              "package: " + std::to_string(size - PACKAGE_OFFSET - 4) +
+                              " bytes, packed from 468\n";
+    const size_t at = inspect.out.find("installer: ");
+    REQUIRE(at != std::string::npos);
+    CHECK(inspect.out.substr(at, sizes.size()) == sizes);
+    inspect.out.erase(at, sizes.size());
     CHECK(inspect.out == "title: Jesień\n"
                          "subtitle: Leaves\n"
                          "author: Ala\n"
@@ -68,10 +78,17 @@ TEST_CASE("build, inspect and extract give back the library") {
                          "    #endif\n"
                          "information: (none)\n"
                          "licence: Licencja: łódź\n"
+                         "code page: 1250\n"
                          "total size: 248 bytes\n"
                          "entries: 2\n"
                          "    static           86 bytes  Arrow\n"
                          "    animated        162 bytes  Busy łódź\n");
+
+    // Without --codepage the bytes are read as what they look like, with a warning.
+    Run guessed = RunPointwright(folder, {"inspect", "out.exe"});
+    CHECK(guessed.out == inspect.out.substr(0, at) + sizes + inspect.out.substr(at));
+    CHECK(guessed.err.find("they are read in Windows-1250 (Central European), which they look "
+                           "like; give --codepage if they look wrong\n") != std::string::npos);
 
     Run extract = RunPointwright(folder, {"extract", "out.exe", "back", "--codepage=1250"});
     REQUIRE(extract.status == 0);
@@ -158,7 +175,9 @@ TEST_CASE("bad input: one line naming the file, a failure status and no output")
         std::string what;
         std::string description; // lib.txt; empty for an options build
         std::vector<std::string> arguments;
-        std::string message; // the start of the one line on stderr
+        std::string message; // the start of the first line on stderr
+        // 2 when a second line names the code page that holds what 1252 cannot
+        int lines = 1;
     } cases[] = {
         {"missing cursor",
          "title = T\ncursor = missing.cur\n",
@@ -191,15 +210,15 @@ TEST_CASE("bad input: one line naming the file, a failure status and no output")
         {"character outside the code page",
          "title = T\nlicence = pl.txt\ncursor = good.cur\n",
          {},
-         "pointwright: pl.txt:3: 'ł' (U+0142) cannot be written in code page 1252"},
+         "pointwright: pl.txt:3: 'ł' (U+0142) cannot be written in code page 1252", 2},
         {"title outside the code page",
          "title = Złote\ncursor = good.cur\n",
          {},
-         "pointwright: lib.txt:1: 'ł' (U+0142) cannot be written in code page 1252"},
+         "pointwright: lib.txt:1: 'ł' (U+0142) cannot be written in code page 1252", 2},
         {"name outside the code page",
          "title = T\ncursor = łuk.cur\n",
          {},
-         "pointwright: łuk.cur: 'ł' (U+0142) cannot be written in code page 1252"},
+         "pointwright: łuk.cur: 'ł' (U+0142) cannot be written in code page 1252", 2},
         {"unknown key",
          "title = T\ncolour = red\ncursor = good.cur\n",
          {},
@@ -222,7 +241,7 @@ TEST_CASE("bad input: one line naming the file, a failure status and no output")
         {"option outside the code page",
          "",
          {"--title", "Łuk", "--cursor", "good.cur"},
-         "pointwright: --title: 'Ł' (U+0141) cannot be written in code page 1252"},
+         "pointwright: --title: 'Ł' (U+0141) cannot be written in code page 1252", 2},
     };
     for (const Case &c : cases) {
         CAPTURE(c.what);
@@ -251,7 +270,10 @@ TEST_CASE("bad input: one line naming the file, a failure status and no output")
         Run run = RunPointwright(folder, arguments);
         CHECK(run.status == 1);
         CHECK(run.err.substr(0, c.message.size()) == c.message);
-        CHECK(std::count(run.err.begin(), run.err.end(), '\n') == 1);
+        CHECK(std::count(run.err.begin(), run.err.end(), '\n') == c.lines);
+        if (c.lines == 2)
+            CHECK(run.err.find(": no code page is given, and 1252 cannot hold every text and "
+                               "name; code page 1250 (or 1257) can: ") != std::string::npos);
         CHECK_FALSE(fs::exists(folder / "out.exe"));
         CHECK_FALSE(LeftoversIn(folder));
     }
@@ -338,10 +360,20 @@ TEST_CASE("double-byte names come back whole in their code page") {
                                       "--stub", "stub.exe"});
     CHECK(run.status == 0);
     CHECK(run.err == "");
-    Run extract = RunPointwright(folder, {"extract", "out.exe", "back", "--codepage", "932"});
+    // The package does not record its code page: bytes that form Shift-JIS characters are
+    // read as such, with a warning.
+    Run extract = RunPointwright(folder, {"extract", "out.exe", "back"});
     CHECK(extract.status == 0);
+    CHECK(extract.err == "pointwright: warning: out.exe: its texts or names hold bytes above "
+                         "0x7F and no --codepage was given: they are read in Shift-JIS "
+                         "(Japanese, code page 932), in which they form valid double-byte "
+                         "characters (as they also do in 936); give --codepage if they look "
+                         "wrong\n");
     CHECK(ReadFile(folder / "back" / "カーソル.cur") == TinyCursor(0x10));
     CHECK(ReadFile(folder / "back" / "ポインタ.cur") == TinyCursor(0x20));
+    Run given = RunPointwright(folder, {"inspect", "out.exe", "--codepage", "932"});
+    CHECK(given.err.empty());
+    CHECK(given.out.find("title: カーソル\n") == 0);
 }
 
 TEST_CASE("a cursor the installer would leave out is not stored, and inspect names it") {
@@ -528,7 +560,7 @@ TEST_CASE("inspect --lang shows the information and licence texts as that langua
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         Run run = RunPointwright(folder, arguments);
         CHECK(run.status == 0);
-        size_t from = run.out.find("about:"), to = run.out.find("total size:");
+        size_t from = run.out.find("about:"), to = run.out.find("installer:");
         REQUIRE(to != std::string::npos);
         CHECK(run.out.substr(from, to - from) == c.texts);
     }
@@ -541,4 +573,41 @@ TEST_CASE("inspect --lang shows the information and licence texts as that langua
     CHECK(unknown.err == "pointwright: --lang: unknown language 'italian' (use one of en, fr, "
                          "de, nl, ru, zh, sr, or the languages' names) (see pointwright inspect "
                          "--help)\n");
+}
+
+TEST_CASE("inspect tells a signed installer and bytes after the package") {
+    fs::path folder = Scratch("inspect-signed");
+    WriteFile(folder / "a.cur", TinyCursor());
+    REQUIRE(RunPointwright(folder, {"build", "--title", "T", "a.cur", "-o", "out.exe"}).status == 0);
+    const std::string quiet = " >/dev/null 2>&1";
+    REQUIRE(std::system(("cd " + Quote(folder.string()) +
+                         " && openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 "
+                         "-subj /CN=Test -keyout author.key -out author.crt" + quiet +
+                         " && osslsigncode sign -certs author.crt -key author.key -h sha256 "
+                         "-in out.exe -out signed.exe" + quiet)
+                            .c_str()) == 0);
+    const size_t size = ReadFile(folder / "out.exe").size();
+    // Signing pads the installer to a multiple of 8 bytes, then appends the signature.
+    const size_t signedSize = ReadFile(folder / "signed.exe").size();
+    const size_t signature = signedSize - (size + 7) / 8 * 8;
+    Bytes trailing = ReadFile(folder / "out.exe");
+    trailing.insert(trailing.end(), 10, 'x');
+    WriteFile(folder / "trailing.exe", trailing);
+    struct Case {
+        std::string file, line;
+    } cases[] = {
+        {"out.exe", "installer: " + std::to_string(size) + " bytes, not signed\n"},
+        {"signed.exe", "installer: " + std::to_string(signedSize) +
+                           " bytes, signed (an Authenticode signature of " +
+                           std::to_string(signature) + " bytes, not verified here)\n"},
+        {"trailing.exe", "installer: " + std::to_string(size + 10) + " bytes, not signed; 10 "
+                         "other bytes after the package, which the installer never reads\n"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.file);
+        Run run = RunPointwright(folder, {"inspect", c.file});
+        CHECK(run.status == 0);
+        CHECK(run.out.find("\n" + c.line + "package: " + std::to_string(size - PACKAGE_OFFSET - 4) +
+                           " bytes, packed from ") != std::string::npos);
+    }
 }

@@ -415,3 +415,35 @@ TEST_CASE("preview tells its input from the bytes: cursor files, folders, an ins
         CHECK_FALSE(fs::exists(folder / "back"));
     }
 }
+
+TEST_CASE("preview draws Japanese, Chinese and Korean names in a font that has them") {
+    fs::path folder = Scratch("preview-cjk");
+    // Four characters each: drawn as the boxes of a font without them, the two names would
+    // look the same.
+    struct Case {
+        int codePage;
+        std::string first, second;
+    } cases[] = {
+        {932, "カーソル", "ポインタ"},
+        {936, "光标指针", "鼠标忙碌"},
+        {949, "마우스커", "포인터들"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.codePage);
+        fs::remove_all(folder / "set");
+        fs::create_directories(folder / "set");
+        WriteFile(folder / "set" / fs::u8path(c.first + ".cur"), TinyCursor());
+        WriteFile(folder / "set" / fs::u8path(c.second + ".cur"), TinyCursor());
+        Run run = RunPointwright(folder, {"preview", "set", "-o", "sheet.png", "--rows", "1",
+                                          "--codepage", std::to_string(c.codePage)});
+        REQUIRE(run.status == 0);
+        Picture sheet = ReadPng(folder / "sheet.png");
+        REQUIRE(sheet.width == 2 * 67);
+        bool differ = false;
+        for (int y = 60; y < 71; ++y)
+            for (int x = 0; x < 66; ++x)
+                differ = differ || !(sheet.at(x, y) == sheet.at(67 + x, y));
+        CHECK(differ);
+        CHECK(InkIn(sheet, 0, 66, 60, 71, 128).first >= 0);
+    }
+}
