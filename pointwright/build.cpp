@@ -136,7 +136,7 @@ std::string LeftOutReason(const Bytes &file) {
 }
 
 PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std::string> &warnings,
-                            std::string *leftOut) {
+                            std::string *leftOut, const CursorName *name) {
     std::string where = ShowPath(path);
     // The first bytes tell a cursor from anything else: a large file of another kind is
     // refused without being read.
@@ -152,7 +152,7 @@ PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std:
                            "it, and no cursor needs a file this large");
 
     PackageEntry entry;
-    entry.name = EntryName(path, codePage);
+    entry.name = EntryName(path, codePage, name);
     entry.file = ReadFileBytes(path);
     if (!IsCursorFile(entry.file)) // changed since its first bytes were read
         Fail(where, "not a cursor file");
@@ -168,9 +168,9 @@ PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std:
 }
 
 PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
-                             std::vector<std::string> &warnings) {
+                             std::vector<std::string> &warnings, const CursorName *name) {
     std::string leftOut;
-    PackageEntry entry = ReadCursorFile(path, codePage, warnings, &leftOut);
+    PackageEntry entry = ReadCursorFile(path, codePage, warnings, &leftOut, name);
     if (!leftOut.empty())
         warnings.push_back(ShowPath(path) + ": " + leftOut + " and will leave it out");
     return entry;
@@ -201,10 +201,30 @@ std::vector<fs::path> CursorFilesAt(const fs::path &path) {
     return files;
 }
 
-std::string EntryName(const fs::path &cursor, int codePage) {
-    std::string where = ShowPath(cursor);
-    std::string name =
-        EncodeAuthorText(cursor.stem().u8string(), codePage, TextOrigin{where, 0}, LineEnds::Keep);
+std::vector<CursorFile> LibraryCursorFiles(const LibrarySource &library, FailureList &failures) {
+    std::vector<CursorFile> files;
+    for (size_t i = 0; i < library.cursors.size(); ++i) {
+        const CursorName *name =
+            i < library.cursorNames.size() && !library.cursorNames[i].utf8.empty()
+                ? &library.cursorNames[i]
+                : nullptr;
+        failures.Try([&] {
+            std::vector<fs::path> found = CursorFilesAt(library.cursors[i]);
+            std::error_code error;
+            if (name && fs::is_directory(library.cursors[i], error))
+                Fail(name->where, "'name' names one cursor file, and " +
+                                      ShowPath(library.cursors[i]) + " is a folder");
+            for (fs::path &file : found)
+                files.push_back({std::move(file), name});
+        });
+    }
+    return files;
+}
+
+std::string EntryName(const fs::path &cursor, int codePage, const CursorName *given) {
+    std::string where = given ? given->where : ShowPath(cursor);
+    std::string name = EncodeAuthorText(given ? given->utf8 : cursor.stem().u8string(), codePage,
+                                        TextOrigin{where, 0}, LineEnds::Keep);
     if (name.size() > ENTRY_NAME_MAX)
         Fail(where, "the name is " + std::to_string(name.size()) + " bytes in code page " +
                         std::to_string(codePage) + ", more than the " +
@@ -246,12 +266,10 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     if (library.problems.empty() && library.cursors.empty())
         Fail(library.where, "no cursor files: a library needs at least one");
 
+    std::vector<CursorFile> named = LibraryCursorFiles(library, failures);
     std::vector<fs::path> cursors;
-    for (const fs::path &given : library.cursors)
-        failures.Try([&] {
-            std::vector<fs::path> files = CursorFilesAt(given);
-            cursors.insert(cursors.end(), files.begin(), files.end());
-        });
+    for (const CursorFile &file : named)
+        cursors.push_back(file.path);
 
     // Nothing is read in full, let alone written, before the output is known to be none of
     // the inputs.
@@ -290,13 +308,16 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     std::map<std::string, std::string> firstWithName;
     unsigned long long bytesRead = 0;
     size_t done = 0, leftOutCount = 0;
-    for (const fs::path &path : cursors) {
+    for (size_t index = 0; index < cursors.size(); ++index) {
+        const fs::path &path = cursors[index];
         progress.Show("read " + std::to_string(done) + " of " + std::to_string(cursors.size()) +
                       " cursor files (" + Megabytes(bytesRead) + ")");
         ++done;
         std::string leftOut;
         PackageEntry entry;
-        if (!failures.Try([&] { entry = ReadCursorFile(path, codePage, warnings, &leftOut); }))
+        if (!failures.Try([&] {
+                entry = ReadCursorFile(path, codePage, warnings, &leftOut, named[index].name);
+            }))
             continue;
         bytesRead += entry.file.size();
         if (!leftOut.empty() && !request.keepUndecodable) {
@@ -320,8 +341,8 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
         std::vector<std::string> texts;
         for (const AuthorText &text : library.texts)
             texts.push_back(text.utf8);
-        for (const fs::path &path : cursors)
-            texts.push_back(path.stem().u8string());
+        for (const CursorFile &file : named)
+            texts.push_back(file.name ? file.name->utf8 : file.path.stem().u8string());
         std::string advice =
             CodePageAdvice(library.where, texts, !library.description.empty());
         if (!advice.empty())

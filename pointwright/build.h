@@ -2,6 +2,7 @@
 #ifndef POINTWRIGHT_BUILD_H
 #define POINTWRIGHT_BUILD_H
 
+#include "pointwright/failure.h"
 #include "pointwright/library.h"
 #include "pointwright/package_writer.h"
 
@@ -26,9 +27,11 @@ struct BuildRequest {
 // a warning, since the installer reads each cursor whole into memory to list it.
 constexpr unsigned long long LARGE_CURSOR_BYTES = 16ull << 20;
 
-// The entry name of a cursor file: its file name without folder and extension, in the code
-// page. Fails when it cannot be written there or is too long for an entry.
-std::string EntryName(const std::filesystem::path &cursor, int codePage);
+// The entry name of a cursor file: its file name without folder and extension, or the name
+// the description gives it, in the code page. Fails when it cannot be written there or is
+// too long for an entry.
+std::string EntryName(const std::filesystem::path &cursor, int codePage,
+                      const CursorName *name = nullptr);
 
 // Runs the installer's own decoders over a cursor file: false when they give no image, and
 // the installer would leave the file out.
@@ -43,11 +46,12 @@ std::string LeftOutReason(const Bytes &file);
 // (telling so from its first bytes); adds a warning when the installer will write it under
 // another name, or when it is very large. *leftOut is LeftOutReason of the file.
 PackageEntry ReadCursorFile(const std::filesystem::path &path, int codePage,
-                            std::vector<std::string> &warnings, std::string *leftOut);
+                            std::vector<std::string> &warnings, std::string *leftOut,
+                            const CursorName *name = nullptr);
 
 // ReadCursorFile, with a warning when the installer would leave the cursor out.
 PackageEntry ReadCursorEntry(const std::filesystem::path &path, int codePage,
-                             std::vector<std::string> &warnings);
+                             std::vector<std::string> &warnings, const CursorName *name = nullptr);
 
 // True for a name ending in .cur or .ani, in any letter case.
 bool HasCursorExtension(const std::filesystem::path &path);
@@ -61,6 +65,15 @@ std::vector<std::filesystem::path> CursorFilesAt(const std::filesystem::path &pa
 // the description); empty otherwise.
 std::string CodePageAdvice(const std::string &where, const std::vector<std::string> &texts,
                            bool described);
+
+// A library's cursor files in package order, each with the name its description gives it
+// (null for its file's). Folders stand for their files; a folder given a name, a folder
+// without cursors and a pattern that matched nothing go into failures.
+struct CursorFile {
+    std::filesystem::path path;
+    const CursorName *name;
+};
+std::vector<CursorFile> LibraryCursorFiles(const LibrarySource &library, FailureList &failures);
 
 // Writes the installer, or fails (naming each file at fault) leaving no output behind.
 // Returns the warnings: things the installer will do differently from what the author may

@@ -20,10 +20,18 @@ struct AuthorText {
     std::filesystem::path file; // the text file it was read from; empty for a line's value
 };
 
+// The name a description gives the cursor of the line before ("name = ..."): the entry's
+// name in place of its file's; empty for the file's.
+struct CursorName {
+    std::string utf8;
+    std::string where; // description:line
+};
+
 struct LibrarySource {
     AuthorText texts[TEXT_COUNT]; // indexed by PackageText
     std::optional<int> codePage;
     std::vector<std::filesystem::path> cursors; // in package order
+    std::vector<CursorName> cursorNames;        // one for each of cursors, or none at all
     std::string where;                          // what to name for a whole-library problem
     std::filesystem::path description;          // the description file; empty for options
     // What was wrong in it (bad lines, unreadable text files), one line each: reported with

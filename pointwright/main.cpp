@@ -299,13 +299,11 @@ int Extract(const std::vector<std::string> &arguments) {
         throw UsageError{"extract takes an installer and a folder"};
     std::string where = line.positional[0];
     LoadedPackage package(InstallerArgument(where), CodePageOption(line));
-    ExtractPackage(package, PathFromUtf8(line.positional[1]));
+    std::vector<std::string> warnings =
+        ExtractPackage(package, PathFromUtf8(line.positional[1]), where);
     if (!package.codePageNote().empty())
-        PrintWarnings({where + ": " + package.codePageNote()});
-    std::string unlisted = UnlistedNote(package);
-    if (!unlisted.empty())
-        std::fprintf(stderr, "pointwright: warning: %s: %s; extract leaves them out too\n",
-                     where.c_str(), unlisted.c_str());
+        warnings.insert(warnings.begin(), where + ": " + package.codePageNote());
+    PrintWarnings(warnings);
     return 0;
 }
 

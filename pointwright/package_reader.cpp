@@ -102,6 +102,7 @@ LoadedPackage::LoadedPackage(const fs::path &installer, std::optional<int> codeP
                         " runs past the end of the file)");
     fileSize_ = file.size();
     packedSize_ = packedSize;
+    stubRegion_.assign(file.begin(), file.begin() + PACKAGE_OFFSET);
     const unsigned long long packageEnd = PACKAGE_OFFSET + 4ull + packedSize;
     signatureSize_ = SignatureSize(file, packageEnd);
     otherAfter_ = fileSize_ - packageEnd - signatureSize_;
@@ -289,48 +290,6 @@ std::string DescribePackage(const LoadedPackage &package,
             out += "    " + line + "\n";
     }
     return out;
-}
-
-void ExtractPackage(const LoadedPackage &package, const fs::path &folder) {
-    const int codePage = package.codePage();
-    struct Planned {
-        fs::path path;
-        std::string bytes;
-    };
-    std::vector<Planned> plan;
-    static const char *const TextFiles[TEXT_COUNT] = {
-        "title.txt", "subtitle.txt",    "author.txt", "website.txt",
-        "about.txt", "information.txt", "licence.txt"};
-    for (int text = 0; text < TEXT_COUNT; ++text) {
-        const std::string &stored = package.storedText(static_cast<PackageText>(text));
-        if (!stored.empty())
-            plan.push_back({folder / TextFiles[text], PackageTextToUtf8(stored, codePage)});
-    }
-    // Two entries may share a name; the installer numbers the later ones, and so does this.
-    std::set<std::string> taken;
-    for (const CursorEntry *entry = package.entries(); entry; entry = entry->next) {
-        std::string name = PackageTextToUtf8(entry->name, codePage);
-        std::string extension = entry->animated ? ".ani" : ".cur";
-        std::string candidate = name + extension;
-        for (int number = 2; taken.count(LowerAscii(candidate)); ++number)
-            candidate = name + " (" + std::to_string(number) + ")" + extension;
-        taken.insert(LowerAscii(candidate));
-        plan.push_back(
-            {folder / PathFromUtf8(candidate),
-             std::string(reinterpret_cast<const char *>(package.fileOf(*entry)), entry->fileSize)});
-    }
-
-    std::error_code error;
-    for (const Planned &file : plan)
-        if (fs::exists(file.path, error) || fs::is_symlink(file.path, error))
-            Fail(ShowPath(file.path), "already exists; pointwright never overwrites a file");
-    // All or nothing: a failure or an interruption half way takes back what was written,
-    // so that the same command can simply be run again.
-    NewFiles made;
-    made.MakeFolders(folder);
-    for (const Planned &file : plan)
-        made.Write(file.path, file.bytes);
-    made.Keep();
 }
 
 } // namespace pointwright

@@ -58,6 +58,10 @@ class LoadedPackage {
     const unsigned char *storedList() const { return package_.block + listStart_; }
     unsigned storedListLength() const { return package_.blockLength - listStart_; }
     unsigned blockLength() const { return package_.blockLength; }
+    const unsigned char *block() const { return package_.block; }
+    // The installer's bytes before the package: the stub and its padding (empty for a block
+    // loaded from memory).
+    const Bytes &stubRegion() const { return stubRegion_; }
 
   private:
     // Takes ownership of block, a malloc'ed buffer of at least produced bytes.
@@ -70,6 +74,7 @@ class LoadedPackage {
     int codePage_ = 0;
     std::string codePageNote_;
     unsigned long long fileSize_ = 0, packedSize_ = 0, signatureSize_ = 0, otherAfter_ = 0;
+    Bytes stubRegion_;
 };
 
 // Calls visit(name as stored, file, its size) for every entry of a stored entry list (as
@@ -91,10 +96,16 @@ std::vector<std::string> UnlistedEntries(const LoadedPackage &package, int codeP
 std::string DescribePackage(const LoadedPackage &package,
                             const std::optional<InstallerLanguage> &language = std::nullopt);
 
-// Writes each listed cursor as NAME.cur or NAME.ani and each non-empty text as its .txt
-// file (UTF-8, LF) into folder, which is created when missing. Fails before writing
-// anything when one of the files already exists.
-void ExtractPackage(const LoadedPackage &package, const std::filesystem::path &folder);
+// Writes the library back into folder (created when missing): library.txt, a description
+// from which build makes the same installer again, the text files it names (UTF-8, LF),
+// each listed cursor as NAME.cur or NAME.ani under the name the installer writes it, and
+// the stored cursors the installer leaves out in folder/left-out. Fails before writing
+// anything when one of the files already exists; a failure or an interruption half way
+// removes what was written. Returns warnings: whatever keeps library.txt from building
+// this very installer, and the cursors left out. installer names the installer in them.
+std::vector<std::string> ExtractPackage(const LoadedPackage &package,
+                                        const std::filesystem::path &folder,
+                                        const std::string &installer);
 
 } // namespace pointwright
 

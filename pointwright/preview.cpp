@@ -363,27 +363,26 @@ Bytes EncodePng(const Sheet &sheet, const std::string &where) {
 
 // A description or cursor files are loaded as the installer would load the package built
 // from them, so that the names, the left-out cursors and the images are the installer's.
-std::unique_ptr<LoadedPackage> LoadCursors(const std::vector<fs::path> &given, int codePage,
+std::unique_ptr<LoadedPackage> LoadCursors(const LibrarySource &library, int codePage,
                                            bool codePageGiven, const std::string &where,
                                            std::vector<fs::path> inputs,
                                            const PreviewRequest &request,
                                            std::vector<std::string> &warnings) {
     FailureList failures;
-    std::vector<fs::path> cursors;
-    for (const fs::path &path : given)
-        failures.Try([&] {
-            for (fs::path &file : CursorFilesAt(path))
-                cursors.push_back(std::move(file));
-        });
-    inputs.insert(inputs.end(), cursors.begin(), cursors.end());
+    std::vector<CursorFile> cursors = LibraryCursorFiles(library, failures);
+    for (const CursorFile &cursor : cursors)
+        inputs.push_back(cursor.path);
     RefuseOutputOverInputs(request.output, inputs);
     PackageContent content;
-    for (const fs::path &cursor : cursors)
-        failures.Try([&] { content.entries.push_back(ReadCursorEntry(cursor, codePage, warnings)); });
+    for (const CursorFile &cursor : cursors)
+        failures.Try([&] {
+            content.entries.push_back(
+                ReadCursorEntry(cursor.path, codePage, warnings, cursor.name));
+        });
     if (!failures.empty() && !codePageGiven) {
         std::vector<std::string> names;
-        for (const fs::path &cursor : cursors)
-            names.push_back(cursor.stem().u8string());
+        for (const CursorFile &cursor : cursors)
+            names.push_back(cursor.name ? cursor.name->utf8 : cursor.path.stem().u8string());
         std::string advice = CodePageAdvice(where, names, false);
         if (!advice.empty())
             failures.Add({advice});
@@ -441,8 +440,10 @@ std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &cod
     if (cursors.size() == request.inputs.size()) {
         where = cursors.size() == 1 ? ShowPath(cursors[0]) : "the cursor files";
         codePage = request.codePage.value_or(DEFAULT_CODE_PAGE);
-        return LoadCursors(cursors, codePage, request.codePage.has_value(), where, inputs, request,
-                           warnings);
+        LibrarySource library;
+        library.cursors = cursors;
+        return LoadCursors(library, codePage, request.codePage.has_value(), where, inputs,
+                           request, warnings);
     }
     where = ShowPath(description);
     LibrarySource library = ReadLibraryDescription(description, request.textEncoding);
@@ -453,7 +454,7 @@ std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &cod
     for (const AuthorText &text : library.texts)
         if (!text.file.empty())
             inputs.push_back(text.file);
-    return LoadCursors(library.cursors, codePage,
+    return LoadCursors(library, codePage,
                        request.codePage.has_value() || library.codePage.has_value(), where,
                        inputs, request, warnings);
 }

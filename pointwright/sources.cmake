@@ -4,6 +4,7 @@ set(POINTWRIGHT_SOURCES
   build.cpp
   command_line.cpp
   encodings.cpp
+  extract.cpp
   files.cpp
   inputs.cpp
   languages.cpp

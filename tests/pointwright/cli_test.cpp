@@ -94,8 +94,12 @@ TEST_CASE("build, inspect and extract give back the library") {
     REQUIRE(extract.status == 0);
     CHECK(ReadFile(folder / "back" / "Arrow.cur") == TinyCursor());
     CHECK(ReadFile(folder / "back" / fs::u8path("Busy łódź.ani")) == TinyAnimatedCursor());
-    CHECK(ReadText(folder / "back" / "title.txt") == "Jesień");
-    CHECK(ReadText(folder / "back" / "website.txt") == "https://example.org/");
+    CHECK(ReadText(folder / "back" / "library.txt") ==
+          "# The library of out.exe, written by pointwright extract; 'pointwright build "
+          "library.txt'\n# makes the same installer again.\n"
+          "title = Jesień\nsubtitle = Leaves\nauthor = Ala\nwebsite = https://example.org/\n"
+          "about = about.txt\nlicence = licence.txt\ncodepage = 1250\n"
+          "cursor = Arrow.cur\ncursor = Busy łódź.ani\n");
     CHECK(ReadText(folder / "back" / "about.txt") ==
           "#ifenglish\nCursors for autumn.\n#endif\n#ifpolish\nKursory na jesień.\n#endif\n");
     CHECK(ReadText(folder / "back" / "licence.txt") == "Licencja: łódź\n");
@@ -106,8 +110,26 @@ TEST_CASE("build, inspect and extract give back the library") {
     Run again = RunPointwright(folder, {"extract", "out.exe", "back", "--codepage", "1250"});
     CHECK(again.status != 0);
     CHECK(again.err ==
-          "pointwright: back/title.txt: already exists; pointwright never overwrites a file\n");
+          "pointwright: back/library.txt: already exists; pointwright never overwrites a file\n");
     CHECK_FALSE(fs::exists(folder / "back" / "Arrow.cur"));
+}
+
+TEST_CASE("a description written on Windows: '\\' separates folders, names may be given") {
+    fs::path folder = Scratch("backslashes");
+    WriteLibrary(folder);
+    std::string description = ReadText(folder / "lib.txt");
+    for (auto [from, to] : {std::pair<std::string, std::string>{"about = about.txt",
+                                                                "about = .\\texts\\about.txt"},
+                            {"cursor = art/Arrow.cur", "cursor = art\\Arrow.cur\nname = Arrow"}})
+        description.replace(description.find(from), from.size(), to);
+    fs::create_directories(folder / "texts");
+    WriteFile(folder / "texts" / "about.txt", AboutText);
+    WriteFile(folder / "windows.txt", description);
+    REQUIRE(RunPointwright(folder, {"build", "lib.txt", "-o", "a.exe", "--stub", "stub.exe"})
+                .status == 0);
+    Run run = RunPointwright(folder, {"build", "windows.txt", "-o", "b.exe", "--stub", "stub.exe"});
+    CHECK(run.status == 0);
+    CHECK(ReadFile(folder / "b.exe") == ReadFile(folder / "a.exe"));
 }
 
 TEST_CASE("a description and its texts in UTF-16 or an ANSI code page build as in UTF-8") {
@@ -236,6 +258,14 @@ TEST_CASE("bad input: one line naming the file, a failure status and no output")
          {},
          "pointwright: latin1.txt:1: not UTF-8 (byte 0xE9); it looks like Windows-1252 "
          "(Western European): save it as UTF-8"},
+        {"a name before any cursor",
+         "title = T\nname = Arrow\ncursor = good.cur\n",
+         {},
+         "pointwright: lib.txt:2: 'name' must follow the 'cursor' line it names"},
+        {"a name for a folder",
+         "title = T\ncursor = .\nname = All\n",
+         {},
+         "pointwright: lib.txt:3: 'name' names one cursor file, and . is a folder"},
         {"no cursors", "title = T\n", {}, "pointwright: lib.txt: no cursor files"},
         {"no title", "cursor = good.cur\n", {}, "pointwright: lib.txt: no title"},
         {"option outside the code page",
@@ -368,7 +398,10 @@ TEST_CASE("double-byte names come back whole in their code page") {
                          "0x7F and no --codepage was given: they are read in Shift-JIS "
                          "(Japanese, code page 932), in which they form valid double-byte "
                          "characters (as they also do in 936); give --codepage if they look "
-                         "wrong\n");
+                         "wrong\n"
+                         "pointwright: warning: back/library.txt: builds an installer that "
+                         "differs from out.exe: its stub is not the one built into this "
+                         "pointwright (build with the same --stub)\n");
     CHECK(ReadFile(folder / "back" / "カーソル.cur") == TinyCursor(0x10));
     CHECK(ReadFile(folder / "back" / "ポインタ.cur") == TinyCursor(0x20));
     Run given = RunPointwright(folder, {"inspect", "out.exe", "--codepage", "932"});
