@@ -94,6 +94,10 @@ bool HasCursorExtension(const fs::path &path) {
 
 // Runs the installer's own decoder over a file: an entry without any preview image is left
 // out of the installer, which the author would otherwise only find out there.
+bool IsAnimatedFile(const Bytes &file) {
+    return file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0;
+}
+
 bool YieldsPreviewImage(const Bytes &file) {
     CursorEntry entry{};
     entry.fileBytes = const_cast<unsigned char *>(file.data());
@@ -156,6 +160,10 @@ PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std:
     entry.file = ReadFileBytes(path);
     if (!IsCursorFile(entry.file)) // changed since its first bytes were read
         Fail(where, "not a cursor file");
+    // An icon file is read like a cursor, but has no hot spot to point with.
+    if (entry.file[2] == 1)
+        warnings.push_back(where + ": is an icon, not a cursor: it has no hot spot, so "
+                                   "Windows would point with its top left corner");
     char safe[ENTRY_NAME_SIZE] = {};
     std::memcpy(safe, entry.name.data(), entry.name.size());
     MakeSafeFileName(safe, sizeof safe, static_cast<unsigned>(codePage));
@@ -251,20 +259,46 @@ std::string CodePageAdvice(const std::string &where, const std::vector<std::stri
            "give --codepage " + first;
 }
 
-std::vector<std::string> BuildInstaller(const BuildRequest &request) {
+namespace {
+
+// A missing title or cursor list is only a problem of its own when no bad line may have been
+// meant for it; a title of blanks is one the installer cannot show.
+void CheckLibraryHasWhatItNeeds(const LibrarySource &library, FailureList &failures) {
+    const AuthorText &title = library.texts[TEXT_TITLE];
+    if (library.problems.empty() && title.utf8.empty())
+        failures.Add({library.where + ": no title: a library needs one"});
+    if (!title.utf8.empty() && title.utf8.find_first_not_of(" \t\r\n") == std::string::npos)
+        failures.Add({(title.origin.firstLine > 0
+                           ? title.origin.where + ":" + std::to_string(title.origin.firstLine)
+                           : title.origin.where) +
+                      ": the title is blank: a library needs one the installer can show"});
+    if (library.problems.empty() && library.cursors.empty())
+        failures.Add({library.where + ": no cursor files: a library needs at least one"});
+}
+
+const char *PackerName(Packer packer) {
+    switch (packer) {
+    case Packer::Zopfli: return "zopfli";
+    case Packer::Libdeflate: return "libdeflate at level 12";
+    default: return "zlib at level 9";
+    }
+}
+
+} // namespace
+
+std::vector<std::string> BuildInstaller(const BuildRequest &request, BuildSummary *summary) {
+    const auto started = std::chrono::steady_clock::now();
     const LibrarySource &library = request.library;
     int codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
     std::vector<std::string> warnings;
 
     // Every problem with the inputs is gathered before failing, so that an author sees
-    // them all at once. A missing title or cursor list is only a problem of its own when no
-    // bad line may have been meant for it.
+    // them all at once.
     FailureList failures;
     failures.Add(library.problems);
-    if (library.problems.empty() && library.texts[TEXT_TITLE].utf8.empty())
-        Fail(library.where, "no title: a library needs one");
-    if (library.problems.empty() && library.cursors.empty())
-        Fail(library.where, "no cursor files: a library needs at least one");
+    CheckLibraryHasWhatItNeeds(library, failures);
+    if (!request.dryRun)
+        failures.Try([&] { RequireFolderFor(request.output); });
 
     std::vector<CursorFile> named = LibraryCursorFiles(library, failures);
     std::vector<fs::path> cursors;
@@ -281,7 +315,8 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
             inputs.push_back(text.file);
     if (request.stub)
         inputs.push_back(*request.stub);
-    RefuseOutputOverInputs(request.output, inputs);
+    if (!request.dryRun)
+        RefuseOutputOverInputs(request.output, inputs);
 
     Bytes stub;
     failures.Try([&] { stub = LoadStub(request.stub); });
@@ -329,6 +364,11 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
         if (!leftOut.empty())
             warnings.push_back(ShowPath(path) + ": " + leftOut +
                                " and will leave it out (stored, as asked)");
+        if (summary)
+            summary->cursors.push_back(ShowPath(path) + ": " +
+                                       (IsAnimatedFile(entry.file) ? "animated, " : "static, ") +
+                                       std::to_string(entry.file.size()) + " bytes, as \"" +
+                                       PackageTextToUtf8(entry.name, codePage) + "\"");
         std::string key = LowerAscii(entry.name);
         auto [first, added] = firstWithName.emplace(key, ShowPath(path));
         if (!added)
@@ -352,6 +392,14 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     if (content.entries.empty())
         Fail(library.where, "the installer can show none of the " + std::to_string(leftOutCount) +
                                 " cursor files: there would be nothing to install");
+    if (summary) {
+        summary->cursorCount = content.entries.size();
+        summary->codePage = codePage;
+        for (const PackageEntry &entry : content.entries)
+            summary->fileBytes += entry.file.size();
+    }
+    if (request.dryRun)
+        return warnings;
 
     std::vector<BlockSpan> files;
     Bytes block = LayOutPackageBlock(content, library.where, &files);
@@ -375,8 +423,17 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
         packed = PackBlock(block, files, library.where, request.packer);
     }
     progress.Clear();
+    const size_t blockSize = block.size();
     block = Bytes();
     WriteInstaller(request.output, stub, "the stub", packed);
+    if (summary) {
+        summary->blockBytes = blockSize;
+        summary->packedBytes = packed.size();
+        summary->installerBytes = PACKAGE_OFFSET + 4 + packed.size();
+        summary->packer = PackerName(request.packer);
+        summary->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                         started).count();
+    }
     return warnings;
 }
 

@@ -21,6 +21,20 @@ struct BuildRequest {
     Packer packer = Packer::Libdeflate;
     bool keepUndecodable = false; // store cursors the installer will leave out all the same
     bool progress = false;        // show files read and bytes packed on standard error
+    bool dryRun = false;          // check everything, pack and write nothing
+};
+
+// What a build did, for its summary.
+struct BuildSummary {
+    std::vector<std::string> cursors; // "FILE: static, N bytes, as "NAME"" for each stored
+    size_t cursorCount = 0;
+    unsigned long long fileBytes = 0;      // the cursor files stored
+    unsigned long long blockBytes = 0;     // the package before packing
+    unsigned long long packedBytes = 0;    // and after
+    unsigned long long installerBytes = 0; // the whole file
+    int codePage = 0;
+    std::string packer;
+    double seconds = 0;
 };
 
 // A cursor no larger than this is one a real library could hold; a larger one is built with
@@ -75,10 +89,14 @@ struct CursorFile {
 };
 std::vector<CursorFile> LibraryCursorFiles(const LibrarySource &library, FailureList &failures);
 
-// Writes the installer, or fails (naming each file at fault) leaving no output behind.
-// Returns the warnings: things the installer will do differently from what the author may
-// expect, which do not stop the build.
-std::vector<std::string> BuildInstaller(const BuildRequest &request);
+// Writes the installer, or fails (naming each file at fault) leaving no output behind; with
+// dryRun checks all the same and writes nothing. Returns the warnings: things the installer
+// will do differently from what the author may expect, which do not stop the build.
+std::vector<std::string> BuildInstaller(const BuildRequest &request,
+                                        BuildSummary *summary = nullptr);
+
+// True for a file the installer takes for an animated cursor (it starts with "RIFF").
+bool IsAnimatedFile(const Bytes &file);
 
 } // namespace pointwright
 

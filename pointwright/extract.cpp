@@ -61,7 +61,8 @@ struct StoredEntry {
 } // namespace
 
 std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::path &folder,
-                                        const std::string &installer) {
+                                        const std::string &installer,
+                                        std::vector<std::string> *written) {
     const int codePage = package.codePage();
     std::vector<Planned> plan;
     std::vector<std::string> warnings, differs;
@@ -207,6 +208,9 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
     for (const Planned &file : plan)
         made.Write(file.path, file.bytes);
     made.Keep();
+    if (written)
+        for (const Planned &file : plan)
+            written->push_back(ShowPath(file.path));
     return warnings;
 }
 

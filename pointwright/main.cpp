@@ -28,27 +28,47 @@ const char Overview[] =
     "Makes cursor library installers, and reads them back.\n"
     "\n"
     "commands:\n"
+    "  init      write a library description for a folder of cursor files\n"
     "  build     make an installer from a library description or from cursor files\n"
+    "  check     check a library as build does, writing nothing\n"
     "  inspect   show an installer's texts and the cursors it lists\n"
-    "  extract   write an installer's cursors and texts into a folder\n"
+    "  extract   write an installer's library back: description, texts and cursors\n"
     "  preview   draw the installer's cursor list into a PNG picture\n"
     "  help CMD  show a command's help (so do 'pointwright CMD --help' and '-h')\n"
     "\n"
+    "Every command takes -q (say nothing but errors) and -v (also name each file).\n"
     "pointwright --version shows the version; the manual page is pointwright(1).\n";
 
+#define BUILD_LIBRARY_TEXT                                                                 \
+    "The library is either its description file (a text file; see pointwright(1)) or\n"  \
+    "given on the command line: a title, texts and cursors. A CURSOR is a .cur or .ani\n" \
+    "file, given as an argument or after --cursor, or a folder, which stands for its\n"   \
+    ".cur and .ani files in name order (letter case ignored). The package keeps the\n"    \
+    "order given, and the installer lists the cursors in that order."
+
+#define BUILD_OPTIONS_TEXT                                                                 \
+    "  --title T, --subtitle S, --author A, --website W\n"                                \
+    "                        the installer's texts\n"                                     \
+    "  --about FILE, --information FILE, --licence FILE\n"                                \
+    "                        the installer's longer texts, from text files (UTF-8, or\n"  \
+    "                        UTF-16 with a BOM)\n"                                        \
+    "  --cursor FILE|FOLDER  a cursor file or a folder of them (may be repeated)\n"       \
+    "  --codepage N          the ANSI code page of the texts and names (default 1252)\n"  \
+    "  --text-encoding N     read text files that are not UTF-8 (nor UTF-16 with a BOM)\n"\
+    "                        in code page N\n"                                            \
+    "  --stub STUB.exe       an installer stub of your own instead of the built-in one\n" \
+    "  --keep-undecodable    store cursors the installer shows no image of (it leaves\n"  \
+    "                        them out); by default they are left out of the package\n"    \
+    "  -q, --quiet           say nothing but errors\n"                                    \
+    "  -v, --verbose         also name each cursor file read, and its entry\n"
+
 const char BuildHelp[] =
-    "usage: pointwright build LIBRARY.txt [-o OUT.exe] [--codepage N] [--stub STUB.exe]\n"
-    "                         [--best] [--keep-undecodable]\n"
+    "usage: pointwright build LIBRARY.txt [-o OUT.exe] [OPTIONS]\n"
     "       pointwright build --title T [TEXT OPTIONS] CURSOR... -o OUT.exe [OPTIONS]\n"
     "\n"
     "Makes an installer: the installer stub built into pointwright, followed by a package\n"
-    "of the library's texts and cursor files.\n"
-    "\n"
-    "The library is either its description file (an argument ending in .txt; see\n"
-    "pointwright(1)) or given on the command line: a title, texts and cursors. A CURSOR is\n"
-    "a .cur or .ani file, given as an argument or after --cursor, or a folder, which stands\n"
-    "for its .cur and .ani files in name order (letter case ignored). The package keeps\n"
-    "the order given, and the installer lists the cursors in that order."
+    "of the library's texts and cursor files, and says what it made.\n"
+    "\n" BUILD_LIBRARY_TEXT
 #ifdef _WIN32
     "\nThis pointwright.exe expands * and ? in file names itself (cursors\\*.cur)."
 #endif
@@ -57,19 +77,17 @@ const char BuildHelp[] =
     "                        name with .exe, in the current folder. Written to a\n"
     "                        temporary file beside it and renamed when complete; never\n"
     "                        one of the inputs\n"
-    "  --title T, --subtitle S, --author A, --website W\n"
-    "                        the installer's texts\n"
-    "  --about FILE, --information FILE, --licence FILE\n"
-    "                        the installer's longer texts, from text files (UTF-8, or\n"
-    "                        UTF-16 with a BOM)\n"
-    "  --cursor FILE|FOLDER  a cursor file or a folder of them (may be repeated)\n"
-    "  --codepage N          the ANSI code page of the texts and names (default 1252)\n"
-    "  --text-encoding N     read text files that are not UTF-8 (nor UTF-16 with a BOM)\n"
-    "                        in code page N\n"
-    "  --stub STUB.exe       an installer stub of your own instead of the built-in one\n"
     "  --best                pack with zopfli: a little smaller, many times slower\n"
-    "  --keep-undecodable    store cursors the installer shows no image of (it leaves\n"
-    "                        them out); by default they are left out of the package\n";
+    "  --dry-run             check everything as pointwright check does; write nothing\n"
+    BUILD_OPTIONS_TEXT;
+
+const char CheckHelp[] =
+    "usage: pointwright check LIBRARY.txt [OPTIONS]\n"
+    "       pointwright check --title T [TEXT OPTIONS] CURSOR... [OPTIONS]\n"
+    "\n"
+    "Reads and checks a library as build does, reporting every error and warning build\n"
+    "would, then writes nothing (the same as build --dry-run).\n"
+    "\n" BUILD_LIBRARY_TEXT "\n\n" BUILD_OPTIONS_TEXT;
 
 const char InspectHelp[] =
     "usage: pointwright inspect INSTALLER.exe [--codepage N] [--lang LANGUAGE]\n"
@@ -112,6 +130,8 @@ const char PreviewHelp[] =
 const char *HelpFor(const std::string &command) {
     if (command == "build")
         return BuildHelp;
+    if (command == "check")
+        return CheckHelp;
     if (command == "inspect")
         return InspectHelp;
     if (command == "extract")
@@ -121,7 +141,7 @@ const char *HelpFor(const std::string &command) {
     return nullptr;
 }
 
-const std::vector<std::string> Commands = {"build", "inspect", "extract", "preview", "help"};
+const std::vector<std::string> Commands = {"build", "check", "init", "inspect", "extract", "preview", "help"};
 
 enum { EXIT_FAILED = 1, EXIT_USAGE = 2 };
 
@@ -140,25 +160,77 @@ bool IsDescription(const std::string &argument) {
     return argument.size() > 4 && LowerAscii(argument.substr(argument.size() - 4)) == ".txt";
 }
 
+// How much a command says: -q errors alone, -v also each file it reads or writes.
+enum class Verbosity { Quiet, Normal, Verbose };
+Verbosity Said = Verbosity::Normal;
+
+const OptionSpec QuietOption = {"--quiet", "-q", false, false};
+const OptionSpec VerboseOption = {"--verbose", "-v", false, false};
+
+void SetVerbosity(const CommandLine &line) {
+    if (line.has("--quiet") && line.has("--verbose"))
+        throw UsageError{"-q and -v ask for opposite things: give one"};
+    Said = line.has("--quiet")     ? Verbosity::Quiet
+           : line.has("--verbose") ? Verbosity::Verbose
+                                   : Verbosity::Normal;
+}
+
 void PrintWarnings(const std::vector<std::string> &warnings) {
+    if (Said == Verbosity::Quiet)
+        return;
     for (const std::string &warning : warnings)
         std::fprintf(stderr, "pointwright: warning: %s\n", warning.c_str());
 }
 
-int Build(const std::vector<std::string> &arguments) {
+void PrintNotes(const std::vector<std::string> &notes) {
+    if (Said != Verbosity::Verbose)
+        return;
+    for (const std::string &note : notes)
+        std::printf("%s\n", note.c_str());
+}
+
+// Sizes as people read them: bytes, then thousands, then millions.
+std::string Size(unsigned long long bytes) {
+    char text[32];
+    if (bytes < 10000)
+        std::snprintf(text, sizeof text, "%llu bytes", bytes);
+    else if (bytes < 10000000)
+        std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+std::string Plural(size_t count, const char *one, const char *many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The extension says what a file is to Windows and to the author: an installer that does
+// not end in .exe does not run, and a picture named .exe is no installer.
+void WarnOfExtension(const fs::path &output, const char *extension, const char *what,
+                     std::vector<std::string> &warnings) {
+    if (LowerAscii(output.extension().u8string()) != extension)
+        warnings.push_back(ShowPath(output) + ": " + what + ", but its name does not end in " +
+                           extension);
+}
+
+int Build(const std::vector<std::string> &arguments, bool check) {
     std::vector<OptionSpec> specs = {
         {"--output", "-o", true, false}, {"--stub", "", true, false},
         {"--codepage", "", true, false}, {"--text-encoding", "", true, false},
         {"--cursor", "", true, true},
-        {"--best", "", false, false},    {"--keep-undecodable", "", false, false}};
+        {"--best", "", false, false},    {"--keep-undecodable", "", false, false},
+        {"--dry-run", "", false, false}, QuietOption, VerboseOption};
     for (int text = 0; text < TEXT_COUNT; ++text)
         specs.push_back(
             {std::string("--") + TextKeyName(static_cast<PackageText>(text)), "", true, false});
     CommandLine line = ParseCommandLine(arguments, 1, specs);
     if (line.help)
-        return ShowHelp(BuildHelp);
+        return ShowHelp(check ? CheckHelp : BuildHelp);
+    SetVerbosity(line);
 
     BuildRequest request;
+    request.dryRun = check || line.has("--dry-run");
     request.codePage = CodePageOption(line);
     std::optional<int> textEncoding = CodePageOption(line, "--text-encoding");
     if (line.has("--stub"))
@@ -172,7 +244,7 @@ int Build(const std::vector<std::string> &arguments) {
         request.packer = HasPacker(Packer::Libdeflate) ? Packer::Libdeflate : Packer::Zlib9;
     }
     request.keepUndecodable = line.has("--keep-undecodable");
-    request.progress = ErrorsToTerminal();
+    request.progress = ErrorsToTerminal() && Said == Verbosity::Normal;
 
     bool textGiven = false;
     for (int text = 0; text < TEXT_COUNT; ++text)
@@ -210,7 +282,7 @@ int Build(const std::vector<std::string> &arguments) {
         request.output = PathFromUtf8(line.value("--output"));
     } else if (descriptions.size() == 1) {
         request.output = PathFromUtf8(descriptions[0]).filename().replace_extension(".exe");
-    } else {
+    } else if (!request.dryRun) {
         throw UsageError{"build needs -o OUT.exe when the library is given by options"};
     }
     if (descriptions.size() == 1) {
@@ -239,7 +311,28 @@ int Build(const std::vector<std::string> &arguments) {
                 library.cursors.push_back(PathFromUtf8(file));
     }
 
-    PrintWarnings(BuildInstaller(request));
+    BuildSummary summary;
+    std::vector<std::string> warnings = BuildInstaller(request, &summary);
+    if (!request.dryRun)
+        WarnOfExtension(request.output, ".exe", "an installer is a Windows program", warnings);
+    PrintWarnings(warnings);
+    PrintNotes(summary.cursors);
+    if (Said == Verbosity::Quiet)
+        return 0;
+    const std::string counted = Plural(summary.cursorCount, "cursor", "cursors") + " (" +
+                                Size(summary.fileBytes) + " of cursor files)";
+    if (request.dryRun) {
+        std::printf("%s: no problem found: %s in code page %d; nothing was written\n",
+                    request.library.where.c_str(), counted.c_str(), summary.codePage);
+        return 0;
+    }
+    std::printf("%s: %s, package %s packed to %s (%.0f%%) by %s, installer %s, in %.1f s\n",
+                ShowPath(request.output).c_str(), counted.c_str(),
+                Size(summary.blockBytes).c_str(), Size(summary.packedBytes).c_str(),
+                summary.blockBytes ? 100.0 * static_cast<double>(summary.packedBytes) /
+                                         static_cast<double>(summary.blockBytes)
+                                   : 0.0,
+                summary.packer.c_str(), Size(summary.installerBytes).c_str(), summary.seconds);
     return 0;
 }
 
@@ -276,9 +369,11 @@ std::optional<InstallerLanguage> LanguageOption(const CommandLine &line) {
 
 int Inspect(const std::vector<std::string> &arguments) {
     CommandLine line = ParseCommandLine(
-        arguments, 1, {{"--codepage", "", true, false}, {"--lang", "", true, false}});
+        arguments, 1,
+        {{"--codepage", "", true, false}, {"--lang", "", true, false}, QuietOption, VerboseOption});
     if (line.help)
         return ShowHelp(InspectHelp);
+    SetVerbosity(line);
     if (line.positional.size() != 1)
         throw UsageError{"inspect takes one installer"};
     std::optional<InstallerLanguage> language = LanguageOption(line);
@@ -292,18 +387,22 @@ int Inspect(const std::vector<std::string> &arguments) {
 }
 
 int Extract(const std::vector<std::string> &arguments) {
-    CommandLine line = ParseCommandLine(arguments, 1, {{"--codepage", "", true, false}});
+    CommandLine line = ParseCommandLine(
+        arguments, 1, {{"--codepage", "", true, false}, QuietOption, VerboseOption});
     if (line.help)
         return ShowHelp(ExtractHelp);
+    SetVerbosity(line);
     if (line.positional.size() != 2)
         throw UsageError{"extract takes an installer and a folder"};
     std::string where = line.positional[0];
     LoadedPackage package(InstallerArgument(where), CodePageOption(line));
+    std::vector<std::string> written;
     std::vector<std::string> warnings =
-        ExtractPackage(package, PathFromUtf8(line.positional[1]), where);
+        ExtractPackage(package, PathFromUtf8(line.positional[1]), where, &written);
     if (!package.codePageNote().empty())
         warnings.insert(warnings.begin(), where + ": " + package.codePageNote());
     PrintWarnings(warnings);
+    PrintNotes(written);
     return 0;
 }
 
@@ -314,9 +413,12 @@ int Preview(const std::vector<std::string> &arguments) {
                                          {"--text-encoding", "", true, false},
                                          {"--rows", "", true, false},
                                          {"--font", "", true, false},
-                                         {"--steps", "", true, false}});
+                                         {"--steps", "", true, false},
+                                         QuietOption,
+                                         VerboseOption});
     if (line.help)
         return ShowHelp(PreviewHelp);
+    SetVerbosity(line);
     if (line.positional.empty())
         throw UsageError{"preview needs an installer, a library description, or cursor files "
                          "and folders"};
@@ -341,7 +443,11 @@ int Preview(const std::vector<std::string> &arguments) {
     if (!line.has("--output"))
         throw UsageError{"preview needs -o SHEET.png"};
     request.output = PathFromUtf8(line.value("--output"));
-    PrintWarnings(WritePreviewSheet(request));
+    std::vector<std::string> written;
+    std::vector<std::string> warnings = WritePreviewSheet(request, &written);
+    WarnOfExtension(request.output, ".png", "the sheet is a PNG picture", warnings);
+    PrintWarnings(warnings);
+    PrintNotes(written);
     return 0;
 }
 
@@ -361,7 +467,9 @@ int Help(const std::vector<std::string> &arguments) {
 int Run(const std::vector<std::string> &arguments) {
     std::string command = arguments.empty() ? "" : arguments[0];
     if (command == "build")
-        return Build(arguments);
+        return Build(arguments, false);
+    if (command == "check")
+        return Build(arguments, true);
     if (command == "inspect")
         return Inspect(arguments);
     if (command == "extract")

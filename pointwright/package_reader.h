@@ -102,10 +102,12 @@ std::string DescribePackage(const LoadedPackage &package,
 // the stored cursors the installer leaves out in folder/left-out. Fails before writing
 // anything when one of the files already exists; a failure or an interruption half way
 // removes what was written. Returns warnings: whatever keeps library.txt from building
-// this very installer, and the cursors left out. installer names the installer in them.
+// this very installer, and the cursors left out. installer names the installer in them;
+// written, when given, gets the files written.
 std::vector<std::string> ExtractPackage(const LoadedPackage &package,
                                         const std::filesystem::path &folder,
-                                        const std::string &installer);
+                                        const std::string &installer,
+                                        std::vector<std::string> *written = nullptr);
 
 } // namespace pointwright
 

@@ -517,7 +517,8 @@ std::vector<Strip> DrawStepStrips(const LoadedPackage &package, Font &font, int 
 
 } // namespace
 
-std::vector<std::string> WritePreviewSheet(const PreviewRequest &request) {
+std::vector<std::string> WritePreviewSheet(const PreviewRequest &request,
+                                           std::vector<std::string> *written) {
     std::vector<std::string> warnings;
     SetDisplayBackground(Window.red, Window.green, Window.blue);
     int codePage = DEFAULT_CODE_PAGE;
@@ -561,10 +562,15 @@ std::vector<std::string> WritePreviewSheet(const PreviewRequest &request) {
             Fail(ShowPath(request.steps), "cannot be created as a folder" +
                                               (error ? " (" + error.message() + ")"
                                                      : std::string()));
-        for (const Strip &strip : strips)
+        for (const Strip &strip : strips) {
             WriteFileReplacing(strip.path, strip.png);
+            if (written)
+                written->push_back(ShowPath(strip.path));
+        }
     }
     WriteFileReplacing(request.output, png);
+    if (written)
+        written->push_back(ShowPath(request.output));
     return warnings;
 }
 

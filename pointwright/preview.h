@@ -26,8 +26,10 @@ struct PreviewRequest {
 // step, its time below it, 32 steps to a row. Fails (naming the file at fault) before
 // writing any picture when one cannot be made. Returns
 // the warnings: cursors the installer leaves out or writes under another name. The native
-// build alone can draw; pointwright.exe fails saying so.
-std::vector<std::string> WritePreviewSheet(const PreviewRequest &request);
+// build alone can draw; pointwright.exe fails saying so. written, when given, gets the
+// pictures written.
+std::vector<std::string> WritePreviewSheet(const PreviewRequest &request,
+                                           std::vector<std::string> *written = nullptr);
 
 } // namespace pointwright
 

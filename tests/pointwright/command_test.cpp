@@ -302,3 +302,95 @@ TEST_CASE("a file that is no cursor is refused from its first bytes; a huge curs
                         "cursor whole into memory to list it, and no cursor needs a file this "
                         "large\n");
 }
+
+TEST_CASE("build reports every problem at once: a missing title beside missing cursors, a "
+          "blank title, a missing output folder") {
+    fs::path folder = Scratch("all-at-once");
+    FakeStub(folder);
+    WriteFile(folder / "good.cur", TinyCursor());
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"build", "lib.txt", "-o", "dist/out.exe"},
+         "pointwright: lib.txt: no title: a library needs one\n"
+         "pointwright: dist/out.exe: cannot be written: there is no folder dist\n"
+         "pointwright: gone.cur: cannot be read (No such file or directory)\n"},
+        {{"build", "--title", " \t ", "good.cur", "-o", "out.exe"},
+         "pointwright: --title: the title is blank: a library needs one the installer can "
+         "show\n"},
+        {{"build", "--title", "T", "good.cur", "-o", "good.cur/out.exe"},
+         "pointwright: good.cur/out.exe: cannot be written: good.cur is not a folder\n"},
+    };
+    WriteFile(folder / "lib.txt", std::string("author = A\ncursor = gone.cur\n"));
+    for (const Case &c : cases) {
+        CAPTURE(c.err);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--stub", "stub.exe"});
+        Run run = RunPointwright(folder, arguments);
+        CHECK(run.status == 1);
+        CHECK(run.err == c.err);
+        CHECK_FALSE(fs::exists(folder / "out.exe"));
+    }
+}
+
+TEST_CASE("build says what it made; -q says nothing, -v names each cursor; check writes "
+          "nothing") {
+    fs::path folder = Scratch("summary");
+    FakeStub(folder);
+    WriteFile(folder / "Arrow.cur", TinyCursor());
+    WriteFile(folder / "Busy.ani", TinyAnimatedCursor());
+    Bytes icon = TinyCursor();
+    icon[2] = 1; // an icon file: no hot spot
+    WriteFile(folder / "Logo.ico", icon);
+    const std::vector<std::string> library = {"--title", "T", "Arrow.cur", "Busy.ani",
+                                              "--stub", "stub.exe"};
+    auto run = [&](std::vector<std::string> options) {
+        std::vector<std::string> arguments = {"build"};
+        arguments.insert(arguments.end(), library.begin(), library.end());
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return RunPointwright(folder, arguments);
+    };
+    Run plain = run({"-o", "out.exe"});
+    CHECK(plain.status == 0);
+    CHECK(plain.err.empty());
+    const size_t size = ReadFile(folder / "out.exe").size();
+    CHECK(StartsWith(plain.out, "out.exe: 2 cursors (248 bytes of cursor files), package 333 "
+                                "bytes packed to "));
+    CHECK(plain.out.find("bytes (") != std::string::npos);
+    CHECK(plain.out.find("%) by libdeflate at level 12, installer " +
+                         std::to_string(size / 100 / 10.0).substr(0, 4) + " KB, in ") !=
+          std::string::npos);
+    CHECK(Lines(plain.out) == 1);
+
+    Run quiet = run({"-o", "sheet.png", "-q", "Logo.ico"});
+    CHECK(quiet.status == 0);
+    CHECK(quiet.out.empty());
+    CHECK(quiet.err.empty());
+    Run verbose = run({"-o", "sheet.png", "--verbose", "Logo.ico"});
+    CHECK(verbose.status == 0);
+    CHECK(verbose.err ==
+          "pointwright: warning: Logo.ico: is an icon, not a cursor: it has no hot spot, so "
+          "Windows would point with its top left corner\n"
+          "pointwright: warning: sheet.png: an installer is a Windows program, but its name "
+          "does not end in .exe\n");
+    CHECK(StartsWith(verbose.out, "Arrow.cur: static, 86 bytes, as \"Arrow\"\n"
+                                  "Busy.ani: animated, 162 bytes, as \"Busy\"\n"
+                                  "Logo.ico: static, 86 bytes, as \"Logo\"\n"
+                                  "sheet.png: 3 cursors"));
+
+    for (const char *command : {"check", "build"}) {
+        CAPTURE(command);
+        std::vector<std::string> arguments = {command, "--title", "T", "Arrow.cur", "Busy.ani"};
+        if (std::string(command) == "build")
+            arguments.push_back("--dry-run");
+        Run check = RunPointwright(folder, arguments);
+        CHECK(check.status == 0);
+        CHECK(check.out == "command line: no problem found: 2 cursors (248 bytes of cursor "
+                           "files) in code page 1252; nothing was written\n");
+    }
+    Run failing = RunPointwright(folder, {"check", "--title", "T", "Arrow.cur", "gone.cur"});
+    CHECK(failing.status == 1);
+    CHECK(failing.err == "pointwright: gone.cur: cannot be read (No such file or directory)\n");
+    CHECK(RunPointwright(folder, {"build", "-q", "-v"}).status == 2);
+}
