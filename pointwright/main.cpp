@@ -3,6 +3,7 @@
 #include "pointwright/command_line.h"
 #include "pointwright/failure.h"
 #include "pointwright/files.h"
+#include "pointwright/init.h"
 #include "pointwright/inputs.h"
 #include "pointwright/languages.h"
 #include "pointwright/library.h"
@@ -89,6 +90,19 @@ const char CheckHelp[] =
     "would, then writes nothing (the same as build --dry-run).\n"
     "\n" BUILD_LIBRARY_TEXT "\n\n" BUILD_OPTIONS_TEXT;
 
+const char InitHelp[] =
+    "usage: pointwright init FOLDER [-o LIBRARY.txt]\n"
+    "\n"
+    "Writes a library description for the cursor files in FOLDER and in the folders inside\n"
+    "it (FOLDER/library.txt, or -o; never over an existing file): the folder's name as the\n"
+    "title, every .cur and .ani file in name order, the about, information and licence\n"
+    "texts when files of the usual names are there (readme.txt, licence.txt, license.txt,\n"
+    "...), the code page the names need, and the other keys as comments to fill in.\n"
+    "Edit it, then check and build it.\n"
+    "\n"
+    "  -o, --output LIBRARY.txt  the description to write; its paths are relative to it\n"
+    "  -q, --quiet               say nothing but errors\n";
+
 const char InspectHelp[] =
     "usage: pointwright inspect INSTALLER.exe [--codepage N] [--lang LANGUAGE]\n"
     "\n"
@@ -123,7 +137,10 @@ const char PreviewHelp[] =
     "them). An animated cursor's item shows its first step; the installer plays the steps.\n"
     "\n"
     "  --steps FOLDER  also draw every step of each animated cursor, 32 to a row, each\n"
-    "                  with the time it shows, into FOLDER/NAME.png\n"
+    "                  with the time it shows, into FOLDER/NAME.png, and its cell as an\n"
+    "                  animated PNG playing the steps into FOLDER/NAME.animated.png\n"
+    "  -q, --quiet     say nothing but errors\n"
+    "  -v, --verbose   also name each picture written\n"
     "\n"
     "pointwright.exe has no preview: it is in the native build only.\n";
 
@@ -132,6 +149,8 @@ const char *HelpFor(const std::string &command) {
         return BuildHelp;
     if (command == "check")
         return CheckHelp;
+    if (command == "init")
+        return InitHelp;
     if (command == "inspect")
         return InspectHelp;
     if (command == "extract")
@@ -451,6 +470,32 @@ int Preview(const std::vector<std::string> &arguments) {
     return 0;
 }
 
+int Init(const std::vector<std::string> &arguments) {
+    CommandLine line = ParseCommandLine(
+        arguments, 1, {{"--output", "-o", true, false}, QuietOption, VerboseOption});
+    if (line.help)
+        return ShowHelp(InitHelp);
+    SetVerbosity(line);
+    if (line.positional.size() != 1)
+        throw UsageError{"init takes one folder"};
+    InitRequest request;
+    request.folder = PathFromUtf8(line.positional[0]);
+    if (line.has("--output"))
+        request.output = PathFromUtf8(line.value("--output"));
+    InitSummary summary;
+    PrintWarnings(WriteLibraryDescription(request, &summary));
+    if (Said == Verbosity::Quiet)
+        return 0;
+    std::string texts;
+    for (const std::string &text : summary.texts)
+        texts += ", " + text;
+    std::printf("%s: %s%s; edit it, then: pointwright build %s\n",
+                ShowPath(summary.output).c_str(),
+                Plural(summary.cursorCount, "cursor", "cursors").c_str(), texts.c_str(),
+                ShowPath(summary.output).c_str());
+    return 0;
+}
+
 int Help(const std::vector<std::string> &arguments) {
     if (arguments.size() < 2)
         return ShowHelp(Overview);
@@ -470,6 +515,8 @@ int Run(const std::vector<std::string> &arguments) {
         return Build(arguments, false);
     if (command == "check")
         return Build(arguments, true);
+    if (command == "init")
+        return Init(arguments);
     if (command == "inspect")
         return Inspect(arguments);
     if (command == "extract")

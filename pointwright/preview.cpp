@@ -26,6 +26,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
+#include <zlib.h>
 
 namespace pointwright {
 
@@ -491,11 +492,125 @@ Bytes DrawStepStrip(Font &font, const CursorEntry &entry, int codePage,
     return EncodePng(strip, where);
 }
 
+// An animated PNG of a cursor's cell: PNG with the three chunks of APNG (acTL, fcTL, fdAT)
+// around each frame's deflated rows, which Debian's libpng does not write. Steps that show
+// the same picture one after the other become one frame shown for their times together.
+class AnimatedPng {
+  public:
+    void Add(const Sheet &frame, unsigned milliseconds, const std::string &where) {
+        if (!frames_.empty() && frame.rgb() == last_) {
+            frames_.back().milliseconds += milliseconds;
+            return;
+        }
+        width_ = frame.width();
+        height_ = frame.height();
+        last_ = frame.rgb();
+        frames_.push_back({Deflate(frame, where), milliseconds});
+    }
+
+    Bytes Finish() const {
+        Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        Bytes header;
+        Put32(header, static_cast<uint32_t>(width_));
+        Put32(header, static_cast<uint32_t>(height_));
+        header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, not interlaced
+        PutChunk(png, "IHDR", header);
+        Bytes control;
+        Put32(control, static_cast<uint32_t>(frames_.size()));
+        Put32(control, 0); // played without end, as the installer plays it
+        PutChunk(png, "acTL", control);
+        uint32_t sequence = 0;
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            Bytes frame;
+            Put32(frame, sequence++);
+            Put32(frame, static_cast<uint32_t>(width_));
+            Put32(frame, static_cast<uint32_t>(height_));
+            Put32(frame, 0), Put32(frame, 0); // at the top left
+            // In thousandths of a second while they fit 16 bits, else in hundredths.
+            unsigned long long time = frames_[i].milliseconds, denominator = 1000;
+            if (time > 0xFFFF)
+                time = std::min<unsigned long long>((time + 5) / 10, 0xFFFF), denominator = 100;
+            Put16(frame, static_cast<unsigned>(time));
+            Put16(frame, static_cast<unsigned>(denominator));
+            frame.insert(frame.end(), {0, 0}); // nothing disposed, nothing blended: replaced
+            PutChunk(png, "fcTL", frame);
+            if (i == 0) {
+                PutChunk(png, "IDAT", frames_[i].deflated);
+                continue;
+            }
+            Bytes data;
+            Put32(data, sequence++);
+            data.insert(data.end(), frames_[i].deflated.begin(), frames_[i].deflated.end());
+            PutChunk(png, "fdAT", data);
+        }
+        PutChunk(png, "IEND", {});
+        return png;
+    }
+
+  private:
+    struct Frame {
+        Bytes deflated;
+        unsigned long long milliseconds;
+    };
+
+    static void Put16(Bytes &out, unsigned value) {
+        out.push_back(static_cast<unsigned char>(value >> 8));
+        out.push_back(static_cast<unsigned char>(value));
+    }
+    static void Put32(Bytes &out, uint32_t value) {
+        Put16(out, value >> 16);
+        Put16(out, value & 0xFFFF);
+    }
+    static void PutChunk(Bytes &out, const char *type, const Bytes &data) {
+        Put32(out, static_cast<uint32_t>(data.size()));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        Put32(out, static_cast<uint32_t>(crc32(0, out.data() + start,
+                                                static_cast<uInt>(out.size() - start))));
+    }
+    // Each row after its filter byte (0: as it is), as one zlib stream.
+    static Bytes Deflate(const Sheet &frame, const std::string &where) {
+        const size_t row = static_cast<size_t>(frame.width()) * 3;
+        Bytes raw;
+        raw.reserve((row + 1) * static_cast<size_t>(frame.height()));
+        for (int y = 0; y < frame.height(); ++y) {
+            raw.push_back(0);
+            raw.insert(raw.end(), frame.rgb().begin() + static_cast<long>(row * y),
+                       frame.rgb().begin() + static_cast<long>(row * (y + 1)));
+        }
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        Bytes deflated(size);
+        if (compress2(deflated.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+            Z_OK)
+            Fail(where, "cannot be made: zlib could not deflate a frame");
+        deflated.resize(size);
+        return deflated;
+    }
+
+    int width_ = 0, height_ = 0;
+    Bytes last_;
+    std::vector<Frame> frames_;
+};
+
+Bytes DrawStepAnimation(Font &font, const CursorEntry &entry, int codePage,
+                        const std::string &where) {
+    AnimatedPng animation;
+    for (const PreviewImage *image = entry.images; image; image = image->next) {
+        Sheet cell(PREVIEW_CELL_WIDTH, PREVIEW_CELL_HEIGHT);
+        DrawCell(cell, font, entry, codePage, {0, 0, PREVIEW_CELL_WIDTH, PREVIEW_CELL_HEIGHT},
+                 image);
+        animation.Add(cell, image->stepTime, where);
+    }
+    return animation.Finish();
+}
+
 struct Strip {
     fs::path path;
     Bytes png;
 };
 
+// For each animated cursor its strip, NAME.png, and its animation, NAME.animated.png.
 std::vector<Strip> DrawStepStrips(const LoadedPackage &package, Font &font, int codePage,
                                   const fs::path &folder) {
     std::vector<Strip> strips;
@@ -505,12 +620,15 @@ std::vector<Strip> DrawStepStrips(const LoadedPackage &package, Font &font, int 
         if (!entry->animated)
             continue;
         const std::string name = PackageTextToUtf8(entry->name, codePage);
-        std::string candidate = name + ".png";
+        std::string candidate = name;
         for (int number = 2; taken.count(LowerAscii(candidate)); ++number)
-            candidate = name + " (" + std::to_string(number) + ").png";
+            candidate = name + " (" + std::to_string(number) + ")";
         taken.insert(LowerAscii(candidate));
-        const fs::path path = folder / PathFromUtf8(candidate);
+        const fs::path path = folder / PathFromUtf8(candidate + ".png");
         strips.push_back({path, DrawStepStrip(font, *entry, codePage, ShowPath(path))});
+        const fs::path animated = folder / PathFromUtf8(candidate + ".animated.png");
+        strips.push_back(
+            {animated, DrawStepAnimation(font, *entry, codePage, ShowPath(animated))});
     }
     return strips;
 }

@@ -6,6 +6,7 @@ set(POINTWRIGHT_SOURCES
   encodings.cpp
   extract.cpp
   files.cpp
+  init.cpp
   inputs.cpp
   languages.cpp
   library.cpp

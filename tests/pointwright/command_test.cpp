@@ -394,3 +394,48 @@ TEST_CASE("build says what it made; -q says nothing, -v names each cursor; check
     CHECK(failing.err == "pointwright: gone.cur: cannot be read (No such file or directory)\n");
     CHECK(RunPointwright(folder, {"build", "-q", "-v"}).status == 2);
 }
+
+TEST_CASE("init writes a description of a folder that builds as it is") {
+    fs::path folder = Scratch("init");
+    fs::create_directories(folder / "Autumn Set" / "more");
+    WriteFile(folder / "Autumn Set" / "b.cur", TinyCursor(0x10));
+    WriteFile(folder / "Autumn Set" / "A.ani", TinyAnimatedCursor());
+    WriteFile(folder / "Autumn Set" / "more" / "c.cur", TinyCursor(0x30));
+    WriteFile(folder / "Autumn Set" / fs::u8path("łuk.cur"), TinyCursor(0x40));
+    WriteFile(folder / "Autumn Set" / "License.TXT", std::string("Use freely.\n"));
+    WriteFile(folder / "Autumn Set" / "notes.txt", std::string("not a text the installer shows"));
+    Run init = RunPointwright(folder, {"init", "Autumn Set"});
+    CHECK(init.status == 0);
+    CHECK(init.err.empty());
+    CHECK(init.out == "Autumn Set/library.txt: 4 cursors, License.TXT as the licence; edit it, "
+                      "then: pointwright build Autumn Set/library.txt\n");
+    const std::string description = ReadText(folder / "Autumn Set" / "library.txt");
+    CHECK(description.find("title = Autumn Set\n") != std::string::npos);
+    CHECK(description.find("# about = about.txt\n") != std::string::npos);
+    CHECK(description.find("licence = License.TXT\n"
+                           "codepage = 1250\n"
+                           "cursor = A.ani\ncursor = b.cur\ncursor = more/c.cur\n"
+                           "cursor = łuk.cur\n") != std::string::npos);
+    Run build = RunPointwright(folder, {"build", "Autumn Set/library.txt", "-q"});
+    CHECK(build.status == 0);
+    CHECK(build.err.empty());
+    Run inspect = RunPointwright(folder, {"inspect", "library.exe"});
+    CHECK(inspect.out.find("licence: Use freely.\n") != std::string::npos);
+    CHECK(inspect.out.find("entries: 4\n") != std::string::npos);
+
+    // Never over a description that is there; a folder without cursors has none to write.
+    Run again = RunPointwright(folder, {"init", "Autumn Set"});
+    CHECK(again.status == 1);
+    CHECK(again.err == "pointwright: Autumn Set/library.txt: already exists; pointwright never "
+                       "overwrites a file\n");
+    fs::create_directories(folder / "empty");
+    Run empty = RunPointwright(folder, {"init", "empty"});
+    CHECK(empty.status == 1);
+    CHECK(empty.err == "pointwright: empty: holds no .cur or .ani file, in it or in its folders\n");
+    CHECK_FALSE(fs::exists(folder / "empty" / "library.txt"));
+    // Written elsewhere, its paths lead to the folder.
+    Run elsewhere = RunPointwright(folder, {"init", "Autumn Set", "-o", "set.txt", "-q"});
+    CHECK(elsewhere.status == 0);
+    CHECK(ReadText(folder / "set.txt").find("cursor = Autumn Set/more/c.cur\n") !=
+          std::string::npos);
+}
