@@ -103,25 +103,35 @@ const char InitHelp[] =
     "  -o, --output LIBRARY.txt  the description to write; its paths are relative to it\n"
     "  -q, --quiet               say nothing but errors\n";
 
+#define CODEPAGE_READ_TEXT                                                                 \
+    "  --codepage N  the code page the package was made in; by default the one its texts\n"  \
+    "                and names look like (1252 when they are ASCII), named in a warning\n"
+
 const char InspectHelp[] =
-    "usage: pointwright inspect INSTALLER.exe [--codepage N] [--lang LANGUAGE]\n"
+    "usage: pointwright inspect INSTALLER [--codepage N] [--lang LANGUAGE]\n"
     "\n"
-    "Shows an installer's texts, its size and the cursors it lists, and names every stored\n"
+    "Shows an installer's texts, its size and whether it is signed, its package's size\n"
+    "packed and unpacked, its code page and the cursors it lists, and names every stored\n"
     "entry the installer leaves out, with the reason.\n"
-    "\n"
-    "  --codepage N  the code page the package was made in (default 1252)\n"
+    "\n" CODEPAGE_READ_TEXT
     "  --lang L      show the information and licence texts as the installer running in\n"
     "                that language shows them: en, fr, de, nl, ru, zh or sr, or the\n"
-    "                language's name (german, Deutsch), in any letter case\n";
+    "                language's name (german, Deutsch), in any letter case\n"
+    "  -q, --quiet   no warnings\n";
 
 const char ExtractHelp[] =
-    "usage: pointwright extract INSTALLER.exe FOLDER [--codepage N]\n"
+    "usage: pointwright extract INSTALLER FOLDER [--codepage N]\n"
     "\n"
-    "Writes the cursors the installer lists (NAME.cur, NAME.ani) and its non-empty texts\n"
-    "(title.txt ... licence.txt, UTF-8) into FOLDER, created when missing. Never overwrites:\n"
-    "when any of these files exists, nothing is written.\n"
-    "\n"
-    "  --codepage N  the code page the package was made in (default 1252)\n";
+    "Writes the installer's library into FOLDER, created when missing: library.txt, a\n"
+    "description from which 'pointwright build FOLDER/library.txt' makes the same installer\n"
+    "(with the same stub and packer), its text files (UTF-8), the cursors the installer\n"
+    "lists (NAME.cur, NAME.ani, under the names it writes them) and, in FOLDER/left-out,\n"
+    "those it leaves out. A warning names whatever keeps library.txt from building the very\n"
+    "same installer. Never overwrites: when any of these files exists, nothing is written;\n"
+    "a failure or an interruption removes what was written.\n"
+    "\n" CODEPAGE_READ_TEXT
+    "  -q, --quiet   no warnings\n"
+    "  -v, --verbose also name each file written\n";
 
 const char PreviewHelp[] =
     "usage: pointwright preview INSTALLER|LIBRARY.txt|CURSOR... -o SHEET.png [--codepage N]\n"

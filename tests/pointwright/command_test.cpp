@@ -188,7 +188,7 @@ TEST_CASE("help, version and usage errors") {
     Run overview = RunPointwright(folder, {"--help"});
     CHECK(overview.status == 0);
     CHECK(StartsWith(overview.out, "usage: pointwright COMMAND"));
-    for (const char *command : {"build", "inspect", "extract", "preview"}) {
+    for (const char *command : {"init", "build", "check", "inspect", "extract", "preview"}) {
         CAPTURE(command);
         std::string start = std::string("usage: pointwright ") + command + " ";
         for (std::vector<std::string> arguments :
