@@ -92,12 +92,12 @@ bool HasCursorExtension(const fs::path &path) {
     return extension == ".cur" || extension == ".ani";
 }
 
-// Runs the installer's own decoder over a file: an entry without any preview image is left
-// out of the installer, which the author would otherwise only find out there.
 bool IsAnimatedFile(const Bytes &file) {
     return file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0;
 }
 
+// Runs the installer's own decoder over a file: an entry without any preview image is left
+// out of the installer, which the author would otherwise only find out there.
 bool YieldsPreviewImage(const Bytes &file) {
     CursorEntry entry{};
     entry.fileBytes = const_cast<unsigned char *>(file.data());

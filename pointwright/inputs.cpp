@@ -64,12 +64,14 @@ InputKind KindOfInput(const fs::path &path) {
     unsigned long long size = 0;
     Bytes head;
     try {
+        // A cursor is told from its first bytes: hundreds of them are given at a time.
+        head = ReadFileHead(path, CURSOR_HEAD_SIZE, &size);
+        if (IsCursorHead(head.data(), head.size(), size))
+            return InputKind::Cursor;
         head = ReadFileHead(path, HEAD_SIZE, &size);
     } catch (...) {
         return InputKind::Missing; // unreadable: reading it again says why
     }
-    if (IsCursorHead(head.data(), std::min<size_t>(head.size(), CURSOR_HEAD_SIZE), size))
-        return InputKind::Cursor;
     if ((head.size() >= 2 && head[0] == 'M' && head[1] == 'Z') || HoldsPackage(head, size))
         return InputKind::Program;
     if (LooksLikeText(std::string(head.begin(), head.end())))
