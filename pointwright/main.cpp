@@ -286,8 +286,12 @@ int Build(const std::vector<std::string> &arguments, bool check) {
         InputKind kind = KindOfInput(PathFromUtf8(argument));
         if (kind == InputKind::Missing && !IsUnmatchedPattern(argument))
             kind = IsDescription(argument) ? InputKind::Text : InputKind::Cursor;
-        if (kind == InputKind::Other && IsDescription(argument))
-            throw Failure(argument, "not a library description: its bytes are not text");
+        // Alone, it was meant for the description, whatever its name.
+        if (kind == InputKind::Other && (IsDescription(argument) ||
+                                         (!textGiven && line.positional.size() == 1 &&
+                                          !line.has("--cursor"))))
+            throw Failure(argument, "not a library description: its bytes are not text (nor "
+                                    "is it a cursor file)");
         bool description = kind == InputKind::Text && !HasCursorExtension(PathFromUtf8(argument));
         (description ? descriptions : cursors).push_back(argument);
     }

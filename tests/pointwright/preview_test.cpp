@@ -491,7 +491,11 @@ TEST_CASE("preview tells its input from the bytes: cursor files, folders, an ins
          "pointwright: preview takes one installer or library description, or cursor files and "
          "folders (lib.txt is a text file) (see pointwright preview --help)\n"},
         {{"build", "binary.txt"}, 1,
-         "pointwright: binary.txt: not a library description: its bytes are not text\n"},
+         "pointwright: binary.txt: not a library description: its bytes are not text (nor is "
+         "it a cursor file)\n"},
+        {{"build", "noise.dat"}, 1,
+         "pointwright: noise.dat: not a library description: its bytes are not text (nor is "
+         "it a cursor file)\n"},
         {{"inspect", "set/Busy.ani"}, 1,
          "pointwright: set/Busy.ani: is a cursor file, not an installer (pointwright preview "
          "set/Busy.ani -o SHEET.png draws it)\n"},
