@@ -19,9 +19,12 @@ namespace {
 
 const char *const LeftOutFolder = "left-out";
 
+// A file to write: a text made here, or a cursor file as the package's block holds it.
 struct Planned {
     fs::path path;
-    std::string bytes;
+    std::string text;
+    const unsigned char *bytes = nullptr;
+    size_t size = 0;
 };
 
 // A value a description line can hold as it is: one line without blanks at its ends.
@@ -145,8 +148,7 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
             fileName = stem + " (" + std::to_string(number) + ")" + extension;
         names.insert(LowerAscii(fileName));
         const std::string relative = listed ? fileName : std::string(LeftOutFolder) + "/" + fileName;
-        plan.push_back({folder / PathFromUtf8(relative),
-                        std::string(reinterpret_cast<const char *>(entry.file), entry.size)});
+        plan.push_back({folder / PathFromUtf8(relative), std::string(), entry.file, entry.size});
         if (!listed) {
             ++leftOut;
             lines += "# The installer leaves this cursor out: " + LeftOutReason(file) + ".\n";
@@ -171,7 +173,8 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
                                   " does not come back the same from UTF-8");
             rebuildable = false;
         }
-        rebuilt.entries.push_back({storedName, file});
+        if (rebuildable)
+            rebuilt.entries.push_back({storedName, file});
     }
     if (leftOut > 0)
         warnings.push_back(installer + ": " + std::to_string(leftOut) +
@@ -190,6 +193,7 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
             std::memcmp(block.data(), package.block(), block.size()) != 0)
             differs.push_back("its package is laid out otherwise than pointwright lays one out");
     }
+    rebuilt = PackageContent();
     for (const std::string &reason : differs)
         warnings.push_back(ShowPath(description) + ": builds an installer that differs from " +
                            installer + ": " + reason);
@@ -206,7 +210,10 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
     if (leftOut > 0)
         made.MakeFolders(folder / LeftOutFolder);
     for (const Planned &file : plan)
-        made.Write(file.path, file.bytes);
+        if (file.bytes)
+            made.Write(file.path, file.bytes, file.size);
+        else
+            made.Write(file.path, file.text.data(), file.text.size());
     made.Keep();
     if (written)
         for (const Planned &file : plan)

@@ -173,6 +173,10 @@ void NewFiles::MakeFolders(const fs::path &folder) {
 }
 
 void NewFiles::Write(const fs::path &path, const std::string &bytes) {
+    Write(path, bytes.data(), bytes.size());
+}
+
+void NewFiles::Write(const fs::path &path, const void *bytes, size_t size) {
     NewFile out;
     std::string errorText;
     bool taken = false;
@@ -183,7 +187,7 @@ void NewFiles::Write(const fs::path &path, const std::string &bytes) {
                                        : "cannot be written (" + errorText + ")");
         made_.push_back(std::make_unique<Made>(path, false));
     }
-    if (!out.Write(bytes.data(), bytes.size(), errorText) || !out.Close(errorText))
+    if (!out.Write(bytes, size, errorText) || !out.Close(errorText))
         Fail(ShowPath(path), "cannot be written (" + errorText + ")");
 }
 

@@ -63,6 +63,7 @@ class NewFiles {
     void MakeFolders(const std::filesystem::path &folder);
     // Writes a file that must not exist yet. Fails naming path.
     void Write(const std::filesystem::path &path, const std::string &bytes);
+    void Write(const std::filesystem::path &path, const void *bytes, size_t size);
     // The run is complete: everything made stays.
     void Keep();
 
