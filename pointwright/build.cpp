@@ -3,8 +3,10 @@
 #include "cursors/preview.h"
 #include "package/names.h"
 #include "package/package.h"
+#include "pointwright/encodings.h"
 #include "pointwright/failure.h"
 #include "pointwright/files.h"
+#include "pointwright/inputs.h"
 #include "pointwright/languages.h"
 #include "pointwright/package_writer.h"
 #include "pointwright/platform.h"
@@ -83,12 +85,16 @@ class Progress {
     std::chrono::steady_clock::time_point last_{};
 };
 
+} // namespace
+
 bool HasCursorExtension(const fs::path &path) {
     std::string extension = LowerAscii(path.extension().u8string());
     return extension == ".cur" || extension == ".ani";
 }
 
-} // namespace
+bool IsAnimatedFile(const Bytes &file) {
+    return file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0;
+}
 
 // Runs the installer's own decoder over a file: an entry without any preview image is left
 // out of the installer, which the author would otherwise only find out there.
@@ -134,24 +140,30 @@ std::string LeftOutReason(const Bytes &file) {
 }
 
 PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std::string> &warnings,
-                            std::string *leftOut) {
+                            std::string *leftOut, const CursorName *name) {
     std::string where = ShowPath(path);
     // The first bytes tell a cursor from anything else: a large file of another kind is
     // refused without being read.
     unsigned long long size = 0;
     Bytes head = ReadFileHead(path, CURSOR_HEAD_SIZE, &size);
     if (!IsCursorHead(head.data(), head.size(), size))
-        Fail(where, "not a cursor file");
+        Fail(where, head.size() >= 2 && head[0] == 'M' && head[1] == 'Z'
+                        ? "not a cursor file (a Windows program)"
+                        : "not a cursor file");
     if (size > LARGE_CURSOR_BYTES)
         warnings.push_back(where + ": is " + Megabytes(size) +
                            "; the installer reads each cursor whole into memory to list "
                            "it, and no cursor needs a file this large");
 
     PackageEntry entry;
-    entry.name = EntryName(path, codePage);
+    entry.name = EntryName(path, codePage, name);
     entry.file = ReadFileBytes(path);
     if (!IsCursorFile(entry.file)) // changed since its first bytes were read
         Fail(where, "not a cursor file");
+    // An icon file is read like a cursor, but has no hot spot to point with.
+    if (entry.file[2] == 1)
+        warnings.push_back(where + ": is an icon, not a cursor: it has no hot spot, so "
+                                   "Windows would point with its top left corner");
     char safe[ENTRY_NAME_SIZE] = {};
     std::memcpy(safe, entry.name.data(), entry.name.size());
     MakeSafeFileName(safe, sizeof safe, static_cast<unsigned>(codePage));
@@ -164,9 +176,9 @@ PackageEntry ReadCursorFile(const fs::path &path, int codePage, std::vector<std:
 }
 
 PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
-                             std::vector<std::string> &warnings) {
+                             std::vector<std::string> &warnings, const CursorName *name) {
     std::string leftOut;
-    PackageEntry entry = ReadCursorFile(path, codePage, warnings, &leftOut);
+    PackageEntry entry = ReadCursorFile(path, codePage, warnings, &leftOut, name);
     if (!leftOut.empty())
         warnings.push_back(ShowPath(path) + ": " + leftOut + " and will leave it out");
     return entry;
@@ -174,6 +186,8 @@ PackageEntry ReadCursorEntry(const fs::path &path, int codePage,
 
 std::vector<fs::path> CursorFilesAt(const fs::path &path) {
     std::error_code error;
+    if (!fs::exists(path, error) && IsUnmatchedPattern(path.u8string()))
+        Fail(ShowPath(path), "no file matches this pattern");
     if (!fs::is_directory(path, error))
         return {path};
     std::vector<std::pair<std::string, fs::path>> found;
@@ -195,10 +209,30 @@ std::vector<fs::path> CursorFilesAt(const fs::path &path) {
     return files;
 }
 
-std::string EntryName(const fs::path &cursor, int codePage) {
-    std::string where = ShowPath(cursor);
-    std::string name =
-        EncodeAuthorText(cursor.stem().u8string(), codePage, TextOrigin{where, 0}, LineEnds::Keep);
+std::vector<CursorFile> LibraryCursorFiles(const LibrarySource &library, FailureList &failures) {
+    std::vector<CursorFile> files;
+    for (size_t i = 0; i < library.cursors.size(); ++i) {
+        const CursorName *name =
+            i < library.cursorNames.size() && !library.cursorNames[i].utf8.empty()
+                ? &library.cursorNames[i]
+                : nullptr;
+        failures.Try([&] {
+            std::vector<fs::path> found = CursorFilesAt(library.cursors[i]);
+            std::error_code error;
+            if (name && fs::is_directory(library.cursors[i], error))
+                Fail(name->where, "'name' names one cursor file, and " +
+                                      ShowPath(library.cursors[i]) + " is a folder");
+            for (fs::path &file : found)
+                files.push_back({std::move(file), name});
+        });
+    }
+    return files;
+}
+
+std::string EntryName(const fs::path &cursor, int codePage, const CursorName *given) {
+    std::string where = given ? given->where : ShowPath(cursor);
+    std::string name = EncodeAuthorText(given ? given->utf8 : cursor.stem().u8string(), codePage,
+                                        TextOrigin{where, 0}, LineEnds::Keep);
     if (name.size() > ENTRY_NAME_MAX)
         Fail(where, "the name is " + std::to_string(name.size()) + " bytes in code page " +
                         std::to_string(codePage) + ", more than the " +
@@ -206,27 +240,70 @@ std::string EntryName(const fs::path &cursor, int codePage) {
     return name;
 }
 
-std::vector<std::string> BuildInstaller(const BuildRequest &request) {
+std::string CodePageAdvice(const std::string &where, const std::vector<std::string> &texts,
+                           bool described) {
+    std::vector<int> holding = CodePagesHolding(texts);
+    if (holding.empty() || holding.front() == DEFAULT_CODE_PAGE)
+        return std::string();
+    // A double-byte code page holds some Latin letters too, but is no choice for them.
+    if (holding.front() < 932 || holding.front() > 950)
+        holding.erase(std::remove_if(holding.begin(), holding.end(),
+                                     [](int page) { return page >= 932 && page <= 950; }),
+                      holding.end());
+    const std::string first = std::to_string(holding.front());
+    holding.erase(holding.begin());
+    return where + ": no code page is given, and " + std::to_string(DEFAULT_CODE_PAGE) +
+           " cannot hold every text and name; code page " + first +
+           (holding.empty() ? std::string() : " (or " + CodePageList(holding) + ")") +
+           " can: " + (described ? "add 'codepage = " + first + "' to the description, or " : "") +
+           "give --codepage " + first;
+}
+
+namespace {
+
+// A missing title or cursor list is only a problem of its own when no bad line may have been
+// meant for it; a title of blanks is one the installer cannot show.
+void CheckLibraryHasWhatItNeeds(const LibrarySource &library, FailureList &failures) {
+    const AuthorText &title = library.texts[TEXT_TITLE];
+    if (library.problems.empty() && title.utf8.empty())
+        failures.Add({library.where + ": no title: a library needs one"});
+    if (!title.utf8.empty() && title.utf8.find_first_not_of(" \t\r\n") == std::string::npos)
+        failures.Add({(title.origin.firstLine > 0
+                           ? title.origin.where + ":" + std::to_string(title.origin.firstLine)
+                           : title.origin.where) +
+                      ": the title is blank: a library needs one the installer can show"});
+    if (library.problems.empty() && library.cursors.empty())
+        failures.Add({library.where + ": no cursor files: a library needs at least one"});
+}
+
+const char *PackerName(Packer packer) {
+    switch (packer) {
+    case Packer::Zopfli: return "zopfli";
+    case Packer::Libdeflate: return "libdeflate at level 12";
+    default: return "zlib at level 9";
+    }
+}
+
+} // namespace
+
+std::vector<std::string> BuildInstaller(const BuildRequest &request, BuildSummary *summary) {
+    const auto started = std::chrono::steady_clock::now();
     const LibrarySource &library = request.library;
     int codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
     std::vector<std::string> warnings;
 
     // Every problem with the inputs is gathered before failing, so that an author sees
-    // them all at once. A missing title or cursor list is only a problem of its own when no
-    // bad line may have been meant for it.
+    // them all at once.
     FailureList failures;
     failures.Add(library.problems);
-    if (library.problems.empty() && library.texts[TEXT_TITLE].utf8.empty())
-        Fail(library.where, "no title: a library needs one");
-    if (library.problems.empty() && library.cursors.empty())
-        Fail(library.where, "no cursor files: a library needs at least one");
+    CheckLibraryHasWhatItNeeds(library, failures);
+    if (!request.dryRun)
+        failures.Try([&] { RequireFolderFor(request.output); });
 
+    std::vector<CursorFile> named = LibraryCursorFiles(library, failures);
     std::vector<fs::path> cursors;
-    for (const fs::path &given : library.cursors)
-        failures.Try([&] {
-            std::vector<fs::path> files = CursorFilesAt(given);
-            cursors.insert(cursors.end(), files.begin(), files.end());
-        });
+    for (const CursorFile &file : named)
+        cursors.push_back(file.path);
 
     // Nothing is read in full, let alone written, before the output is known to be none of
     // the inputs.
@@ -238,7 +315,8 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
             inputs.push_back(text.file);
     if (request.stub)
         inputs.push_back(*request.stub);
-    RefuseOutputOverInputs(request.output, inputs);
+    if (!request.dryRun)
+        RefuseOutputOverInputs(request.output, inputs);
 
     Bytes stub;
     failures.Try([&] { stub = LoadStub(request.stub); });
@@ -254,22 +332,27 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
     CheckWebsite(content.texts[TEXT_WEBSITE], library.texts[TEXT_WEBSITE], warnings);
     // Checked as stored, in the code page, since that is what the installer filters.
     for (auto [text, page] : {std::pair{TEXT_INFORMATION, "information"},
-                              std::pair{TEXT_AGREEMENT, "licence"}})
+                              std::pair{TEXT_AGREEMENT, "licence"}}) {
+        failures.Add(LanguageDirectiveSlips(content.texts[text], library.texts[text].origin));
         for (std::string &warning :
              LanguageSectionWarnings(content.texts[text], library.texts[text].origin, page))
             warnings.push_back(std::move(warning));
+    }
 
     Progress progress(request.progress);
     std::map<std::string, std::string> firstWithName;
     unsigned long long bytesRead = 0;
     size_t done = 0, leftOutCount = 0;
-    for (const fs::path &path : cursors) {
+    for (size_t index = 0; index < cursors.size(); ++index) {
+        const fs::path &path = cursors[index];
         progress.Show("read " + std::to_string(done) + " of " + std::to_string(cursors.size()) +
                       " cursor files (" + Megabytes(bytesRead) + ")");
         ++done;
         std::string leftOut;
         PackageEntry entry;
-        if (!failures.Try([&] { entry = ReadCursorFile(path, codePage, warnings, &leftOut); }))
+        if (!failures.Try([&] {
+                entry = ReadCursorFile(path, codePage, warnings, &leftOut, named[index].name);
+            }))
             continue;
         bytesRead += entry.file.size();
         if (!leftOut.empty() && !request.keepUndecodable) {
@@ -281,6 +364,11 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
         if (!leftOut.empty())
             warnings.push_back(ShowPath(path) + ": " + leftOut +
                                " and will leave it out (stored, as asked)");
+        if (summary)
+            summary->cursors.push_back(ShowPath(path) + ": " +
+                                       (IsAnimatedFile(entry.file) ? "animated, " : "static, ") +
+                                       std::to_string(entry.file.size()) + " bytes, as \"" +
+                                       PackageTextToUtf8(entry.name, codePage) + "\"");
         std::string key = LowerAscii(entry.name);
         auto [first, added] = firstWithName.emplace(key, ShowPath(path));
         if (!added)
@@ -289,10 +377,29 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
         content.entries.push_back(std::move(entry));
     }
     progress.Clear();
+    if (!failures.empty() && !request.codePage && !library.codePage) {
+        std::vector<std::string> texts;
+        for (const AuthorText &text : library.texts)
+            texts.push_back(text.utf8);
+        for (const CursorFile &file : named)
+            texts.push_back(file.name ? file.name->utf8 : file.path.stem().u8string());
+        std::string advice =
+            CodePageAdvice(library.where, texts, !library.description.empty());
+        if (!advice.empty())
+            failures.Add({advice});
+    }
     failures.ThrowIfAny();
     if (content.entries.empty())
         Fail(library.where, "the installer can show none of the " + std::to_string(leftOutCount) +
                                 " cursor files: there would be nothing to install");
+    if (summary) {
+        summary->cursorCount = content.entries.size();
+        summary->codePage = codePage;
+        for (const PackageEntry &entry : content.entries)
+            summary->fileBytes += entry.file.size();
+    }
+    if (request.dryRun)
+        return warnings;
 
     std::vector<BlockSpan> files;
     Bytes block = LayOutPackageBlock(content, library.where, &files);
@@ -316,8 +423,17 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request) {
         packed = PackBlock(block, files, library.where, request.packer);
     }
     progress.Clear();
+    const size_t blockSize = block.size();
     block = Bytes();
     WriteInstaller(request.output, stub, "the stub", packed);
+    if (summary) {
+        summary->blockBytes = blockSize;
+        summary->packedBytes = packed.size();
+        summary->installerBytes = PACKAGE_OFFSET + 4 + packed.size();
+        summary->packer = PackerName(request.packer);
+        summary->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                         started).count();
+    }
     return warnings;
 }
 

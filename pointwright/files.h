@@ -3,6 +3,8 @@
 #define POINTWRIGHT_FILES_H
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,9 @@ Bytes ReadFileHead(const std::filesystem::path &path, size_t count, unsigned lon
 std::string ReadFileText(const std::filesystem::path &path);
 
 // Writes a temporary file beside path and moves it over path at the end, so that a failure
-// never leaves a partial file under path; the temporary file goes on any failure.
+// never leaves a partial file under path; the temporary file goes on any failure, and when
+// the run is interrupted. Its name is new each time and it is created only where nothing
+// has that name, so that a link planted beside path is never written through.
 void WriteFileReplacing(const std::filesystem::path &path, const Bytes &bytes);
 
 // The same for a file made of pieces, written one after the other.
@@ -33,8 +37,40 @@ struct ByteRange {
 };
 void WriteFileReplacing(const std::filesystem::path &path, const std::vector<ByteRange> &pieces);
 
-// Writes a file that must not exist yet.
-void WriteNewFile(const std::filesystem::path &path, const std::string &bytes);
+// The same, trying the temporary names that the numbers next gives, in turn.
+void WriteFileReplacing(const std::filesystem::path &path, const std::vector<ByteRange> &pieces,
+                        const std::function<unsigned long long()> &next);
+
+// The temporary file that number names for path: beside it, in the same folder.
+std::filesystem::path TemporaryPathFor(const std::filesystem::path &path,
+                                       unsigned long long number);
+
+// Fails naming path when the folder it is to be written into is missing or no folder, which
+// the system would only call "No such file or directory".
+void RequireFolderFor(const std::filesystem::path &path);
+
+// Files and folders that a run makes together and that go together: each is created new
+// (never over anything, nor through a link), and all of them are removed again when the run
+// fails or is interrupted before Keep().
+class NewFiles {
+  public:
+    NewFiles();
+    ~NewFiles();
+    NewFiles(const NewFiles &) = delete;
+    NewFiles &operator=(const NewFiles &) = delete;
+
+    // Creates folder and any missing folder above it. Fails naming folder.
+    void MakeFolders(const std::filesystem::path &folder);
+    // Writes a file that must not exist yet. Fails naming path.
+    void Write(const std::filesystem::path &path, const std::string &bytes);
+    void Write(const std::filesystem::path &path, const void *bytes, size_t size);
+    // The run is complete: everything made stays.
+    void Keep();
+
+  private:
+    struct Made;
+    std::vector<std::unique_ptr<Made>> made_;
+};
 
 // Fails, naming output, when it is the very file of any of the inputs (followed through
 // links and however spelled): writing it would destroy that input.

@@ -2,6 +2,8 @@
 
 #include "package/text_filter.h"
 
+#include <cstring>
+
 namespace pointwright {
 
 namespace {
@@ -39,11 +41,133 @@ const std::vector<InstallerLanguage> &InstallerLanguages() {
     return languages;
 }
 
+namespace {
+
+// The keywords the installer's filter knows (package/text_filter.c), its own spelling of
+// Ukrainian included.
+constexpr const char *DirectiveKeywords[] = {
+    "english",  "french",     "italian", "spanish", "german",  "czech",     "dutch",
+    "norwegian", "finnish",   "danish",  "portuguese", "russian", "swedish", "chinese",
+    "bulgarian", "greek",     "hebrew",  "hungarian", "japanese", "korean", "polish",
+    "serbian",  "slovak",     "slovenian", "ukrenian"};
+
+// Other names of each language an author may reach for: ISO 639 codes, the language's own
+// name in ASCII, and the usual spelling where the filter's differs.
+struct Alias {
+    const char *name, *keyword;
+};
+constexpr Alias Aliases[] = {
+    {"en", "english"},     {"eng", "english"},   {"fr", "french"},      {"fra", "french"},
+    {"fre", "french"},     {"francais", "french"}, {"it", "italian"},   {"ita", "italian"},
+    {"italiano", "italian"}, {"es", "spanish"},  {"spa", "spanish"},    {"espanol", "spanish"},
+    {"de", "german"},      {"deu", "german"},    {"ger", "german"},     {"deutsch", "german"},
+    {"cs", "czech"},       {"ces", "czech"},     {"cze", "czech"},      {"cesky", "czech"},
+    {"cestina", "czech"},  {"nl", "dutch"},      {"nld", "dutch"},      {"dut", "dutch"},
+    {"nederlands", "dutch"}, {"no", "norwegian"}, {"nb", "norwegian"},  {"nor", "norwegian"},
+    {"norsk", "norwegian"}, {"fi", "finnish"},   {"fin", "finnish"},    {"suomi", "finnish"},
+    {"da", "danish"},      {"dan", "danish"},    {"dansk", "danish"},   {"pt", "portuguese"},
+    {"por", "portuguese"}, {"portugues", "portuguese"}, {"ru", "russian"}, {"rus", "russian"},
+    {"russkiy", "russian"}, {"russkij", "russian"}, {"sv", "swedish"},  {"swe", "swedish"},
+    {"svenska", "swedish"}, {"zh", "chinese"},   {"zho", "chinese"},    {"chi", "chinese"},
+    {"zhongwen", "chinese"}, {"bg", "bulgarian"}, {"bul", "bulgarian"}, {"el", "greek"},
+    {"ell", "greek"},      {"gre", "greek"},     {"he", "hebrew"},      {"heb", "hebrew"},
+    {"iw", "hebrew"},      {"hu", "hungarian"},  {"hun", "hungarian"},  {"magyar", "hungarian"},
+    {"ja", "japanese"},    {"jpn", "japanese"},  {"nihongo", "japanese"}, {"ko", "korean"},
+    {"kor", "korean"},     {"pl", "polish"},     {"pol", "polish"},     {"polski", "polish"},
+    {"sr", "serbian"},     {"srp", "serbian"},   {"srpski", "serbian"}, {"sk", "slovak"},
+    {"slk", "slovak"},     {"slo", "slovak"},    {"slovensky", "slovak"}, {"sl", "slovenian"},
+    {"slv", "slovenian"},  {"slovenscina", "slovenian"}, {"slovene", "slovenian"},
+    {"uk", "ukrenian"},    {"ukr", "ukrenian"},  {"ukrainian", "ukrenian"}};
+
+} // namespace
+
+const char *DirectiveKeywordFor(const std::string &lowercaseName) {
+    for (const Alias &alias : Aliases)
+        if (lowercaseName == alias.name)
+            return alias.keyword;
+    return nullptr;
+}
+
 std::optional<InstallerLanguage> InstallerLanguageForOption(const std::string &option) {
+    const std::string name = LowerAscii(option);
+    const char *keyword = DirectiveKeywordFor(name);
     for (const InstallerLanguage &language : InstallerLanguages())
-        if (option == language.option)
+        if (name == language.option || name == language.name ||
+            (keyword && std::string(keyword) == language.name))
             return language;
     return std::nullopt;
+}
+
+namespace {
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The directive a '#' line was meant to be, or empty. line starts at its '#' and runs to its
+// end (without the line feed). Only a line of one word is read: a '#' in running text
+// ("# done", "#1 first") is no slip.
+std::string MeantDirective(const std::string &line) {
+    size_t at = 1;
+    auto letters = [&] {
+        std::string word;
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        while (at < line.size() && IsAsciiLetter(line[at]))
+            word += line[at++];
+        return LowerAscii(word);
+    };
+    std::string word = letters();
+    if (word == "if" || word == "ifdef")
+        word += letters();
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
+        ++at;
+    if (word.empty() || at != line.size())
+        return std::string();
+    for (const char *prefix : {"ifdef", "if"})
+        if (word.compare(0, std::strlen(prefix), prefix) == 0)
+            if (const char *keyword = DirectiveKeywordFor(word.substr(std::strlen(prefix))))
+                return "#" + std::string(prefix) + keyword;
+    std::vector<std::string> directives = {"endif"};
+    for (const char *keyword : DirectiveKeywords)
+        directives.push_back(std::string("if") + keyword);
+    for (const char *keyword : DirectiveKeywords)
+        directives.push_back(std::string("ifdef") + keyword);
+    std::string best;
+    size_t bestDistance = 0;
+    for (const std::string &directive : directives) {
+        size_t distance = EditDistance(word, directive);
+        if (best.empty() || distance < bestDistance)
+            best = directive, bestDistance = distance;
+    }
+    return bestDistance <= (word.size() >= 5 ? 2u : 1u) ? "#" + best : std::string();
+}
+
+} // namespace
+
+std::vector<std::string> LanguageDirectiveSlips(const std::string &stored,
+                                                const TextOrigin &origin) {
+    std::vector<std::string> slips;
+    int line = origin.firstLine;
+    for (size_t start = 0; start < stored.size(); ++line) {
+        size_t end = stored.find('\n', start);
+        if (end == std::string::npos)
+            end = stored.size();
+        size_t hash = stored.find_first_not_of(" \t", start);
+        if (hash < end && stored[hash] == '#' && MatchLanguageDirective(stored.c_str() + hash) < 0) {
+            std::string written = stored.substr(hash, end - hash);
+            std::string meant = MeantDirective(written);
+            while (!written.empty() && (written.back() == '\r' || written.back() == ' '))
+                written.pop_back();
+            if (!meant.empty())
+                slips.push_back((origin.firstLine > 0 ? origin.where + ":" + std::to_string(line)
+                                                      : origin.where) +
+                                ": '" + written + "' is not a language directive (did you mean '" +
+                                meant + "'?)");
+        }
+        start = end + 1;
+    }
+    return slips;
 }
 
 std::string FilterForLanguage(const std::string &stored, LanguageCode language) {

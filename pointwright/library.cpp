@@ -1,8 +1,10 @@
 #include "pointwright/library.h"
 
+#include "pointwright/encodings.h"
 #include "pointwright/failure.h"
 #include "pointwright/files.h"
 
+#include <algorithm>
 #include <map>
 
 namespace pointwright {
@@ -47,30 +49,42 @@ std::vector<std::string> SplitLines(const std::string &text) {
     return lines;
 }
 
+// A path as a description gives it, relative to its folder: "\\" separates folders as "/"
+// does, so that a description written on Windows reads the same everywhere.
+fs::path DescriptionPath(const fs::path &folder, std::string value) {
+    std::replace(value.begin(), value.end(), '\\', '/');
+    return folder / PathFromUtf8(value);
+}
+
 // Reads one "key = value" line into library; fails naming here.
 void ReadDescriptionLine(const std::string &line, const std::string &here, int lineNumber,
-                         const fs::path &folder, std::map<std::string, int> &seenOnLine,
-                         LibrarySource &library) {
+                         const fs::path &folder, const std::optional<int> &textEncoding,
+                         std::map<std::string, int> &seenOnLine, LibrarySource &library) {
     size_t equals = line.find('=');
     if (equals == std::string::npos)
         Fail(here, "expected 'key = value'");
     std::string key = Trim(line.substr(0, equals));
     std::string value = Trim(line.substr(equals + 1));
+    // The short texts may come from a file too, for a text that is no single line.
+    const std::string fileSuffix = "-file";
+    bool fromFile = key.size() > fileSuffix.size() &&
+                    key.compare(key.size() - fileSuffix.size(), fileSuffix.size(), fileSuffix) == 0;
+    std::string base = fromFile ? key.substr(0, key.size() - fileSuffix.size()) : key;
 
-    if (key != "cursor") {
-        auto seen = seenOnLine.find(key);
+    if (key != "cursor" && key != "name") {
+        auto seen = seenOnLine.find(base);
         if (seen != seenOnLine.end())
-            Fail(here, "'" + key + "' is already given on line " + std::to_string(seen->second));
+            Fail(here, "'" + base + "' is already given on line " + std::to_string(seen->second));
     }
 
     int text = 0;
-    while (text < TEXT_COUNT && key != TextKeys[text])
+    while (text < TEXT_COUNT && base != TextKeys[text])
         ++text;
-    if (text < TEXT_COUNT) {
-        if (IsFileText(text)) {
+    if (text < TEXT_COUNT && (!fromFile || !IsFileText(text))) {
+        if (IsFileText(text) || fromFile) {
             if (value.empty())
                 Fail(here, "'" + key + "' needs the path of a text file");
-            library.texts[text] = ReadAuthorTextFile(folder / PathFromUtf8(value));
+            library.texts[text] = ReadAuthorTextFile(DescriptionPath(folder, value), textEncoding);
         } else {
             library.texts[text] =
                 AuthorText{value, TextOrigin{library.where, lineNumber}, true, {}};
@@ -80,13 +94,23 @@ void ReadDescriptionLine(const std::string &line, const std::string &here, int l
     } else if (key == "cursor") {
         if (value.empty())
             Fail(here, "'cursor' needs the path of a cursor file");
-        library.cursors.push_back(folder / PathFromUtf8(value));
+        library.cursors.push_back(DescriptionPath(folder, value));
+        library.cursorNames.push_back(CursorName{});
+    } else if (key == "name") {
+        if (library.cursorNames.empty() || seenOnLine[" after cursor"] != 1 ||
+            !library.cursorNames.back().utf8.empty())
+            Fail(here, "'name' must follow the 'cursor' line it names");
+        if (value.empty())
+            Fail(here, "'name' needs a name");
+        library.cursorNames.back() = CursorName{value, here};
     } else {
         std::vector<std::string> keys(std::begin(TextKeys), std::end(TextKeys));
-        keys.insert(keys.end(), {"codepage", "cursor"});
+        keys.insert(keys.end(), {"codepage", "cursor", "name", "title-file", "subtitle-file",
+                                 "author-file", "website-file"});
         Fail(here, "unknown key '" + key + "'" + DidYouMean(key, keys));
     }
-    seenOnLine.emplace(key, lineNumber);
+    seenOnLine[key == "cursor" || key == "name" ? key : base] = lineNumber;
+    seenOnLine[" after cursor"] = key == "cursor";
 }
 
 } // namespace
@@ -95,22 +119,20 @@ const char *TextKeyName(PackageText text) {
     return TextKeys[text];
 }
 
-AuthorText ReadAuthorTextFile(const fs::path &file) {
+AuthorText ReadAuthorTextFile(const fs::path &file, const std::optional<int> &textEncoding) {
     AuthorText text;
-    text.utf8 = ReadFileText(file);
+    text.utf8 = DecodeTextFile(ReadFileText(file), ShowPath(file), textEncoding);
     text.origin = TextOrigin{ShowPath(file), 1};
     text.given = true;
     text.file = file;
     return text;
 }
 
-LibrarySource ReadLibraryDescription(const fs::path &file) {
+LibrarySource ReadLibraryDescription(const fs::path &file, const std::optional<int> &textEncoding) {
     LibrarySource library;
     library.where = ShowPath(file);
     library.description = file;
-    std::string content = ReadFileText(file);
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        content.erase(0, 3);
+    std::string content = DecodeTextFile(ReadFileText(file), library.where, textEncoding);
 
     fs::path folder = file.parent_path();
     std::map<std::string, int> seenOnLine;
@@ -123,8 +145,9 @@ LibrarySource ReadLibraryDescription(const fs::path &file) {
         std::string line = Trim(lines[index]);
         if (line.empty() || line[0] == '#')
             continue;
-        failures.Try(
-            [&] { ReadDescriptionLine(line, here, lineNumber, folder, seenOnLine, library); });
+        failures.Try([&] {
+            ReadDescriptionLine(line, here, lineNumber, folder, textEncoding, seenOnLine, library);
+        });
     }
     library.problems = failures.lines();
     return library;

@@ -20,10 +20,18 @@ struct AuthorText {
     std::filesystem::path file; // the text file it was read from; empty for a line's value
 };
 
+// The name a description gives the cursor of the line before ("name = ..."): the entry's
+// name in place of its file's; empty for the file's.
+struct CursorName {
+    std::string utf8;
+    std::string where; // description:line
+};
+
 struct LibrarySource {
     AuthorText texts[TEXT_COUNT]; // indexed by PackageText
     std::optional<int> codePage;
     std::vector<std::filesystem::path> cursors; // in package order
+    std::vector<CursorName> cursorNames;        // one for each of cursors, or none at all
     std::string where;                          // what to name for a whole-library problem
     std::filesystem::path description;          // the description file; empty for options
     // What was wrong in it (bad lines, unreadable text files), one line each: reported with
@@ -35,12 +43,15 @@ struct LibrarySource {
 const char *TextKeyName(PackageText text);
 
 // Reads a library description (format in README.md). Paths in it are taken relative to the
-// description's folder, and the about, information and licence files are read here. Fails
-// when the file cannot be read; its bad lines go into problems.
-LibrarySource ReadLibraryDescription(const std::filesystem::path &file);
+// description's folder, and the about, information and licence files are read here. Text
+// files that are not UTF-8 (nor UTF-16 with a BOM) are read in textEncoding when one is
+// given. Fails when the file cannot be read; its bad lines go into problems.
+LibrarySource ReadLibraryDescription(const std::filesystem::path &file,
+                                     const std::optional<int> &textEncoding = std::nullopt);
 
-// Reads an author's text file for a package text.
-AuthorText ReadAuthorTextFile(const std::filesystem::path &file);
+// Reads an author's text file for a package text, as ReadLibraryDescription reads them.
+AuthorText ReadAuthorTextFile(const std::filesystem::path &file,
+                              const std::optional<int> &textEncoding = std::nullopt);
 
 } // namespace pointwright
 

@@ -2,6 +2,7 @@
 
 #include "core/reader.h"
 #include "pointwright/build.h"
+#include "pointwright/encodings.h"
 #include "pointwright/failure.h"
 #include "pointwright/library.h"
 #include "pointwright/text.h"
@@ -26,7 +27,68 @@ unsigned Uint32At(const Bytes &bytes, size_t at) {
 
 } // namespace
 
-LoadedPackage::LoadedPackage(const fs::path &installer, int codePage) {
+namespace {
+
+// An Authenticode signature is found through the security entry of the program's data
+// directory: a file offset and a size, which signing tools put after everything else.
+unsigned long long SignatureSize(const Bytes &file, unsigned long long packageEnd) {
+    if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z')
+        return 0;
+    unsigned long long pe = Uint32At(file, 60);
+    // PE32: the optional header follows the 24 bytes of signature and file header; its data
+    // directory starts 96 bytes in, and the security entry is the fifth.
+    const unsigned long long entry = pe + 24 + 96 + 4 * 8;
+    if (pe + 26 > file.size() || Uint32At(file, pe) != 0x00004550 || entry + 8 > file.size() ||
+        (file[pe + 24] | (file[pe + 25] << 8)) != 0x10B)
+        return 0;
+    unsigned long long offset = Uint32At(file, entry), size = Uint32At(file, entry + 4);
+    return size > 0 && offset >= packageEnd && offset + size <= file.size() ? size : 0;
+}
+
+// The texts and names as stored, one after the other, for telling their code page.
+std::string StoredTextBytes(const unsigned char *block, unsigned length) {
+    std::string bytes;
+    char *stored[TEXT_COUNT];
+    unsigned listStart = 0;
+    if (!ReadHeaderTexts(block, length, stored, &listStart))
+        return bytes;
+    for (char *text : stored) {
+        bytes += std::string(text) + "\n";
+        std::free(text);
+    }
+    ForEachStoredEntry(block + listStart, length - listStart,
+                       [&](const std::string &name, const unsigned char *, unsigned) {
+                           bytes += name + "\n";
+                       });
+    return bytes;
+}
+
+std::string CodePageNote(const std::string &bytes, int *codePage) {
+    std::vector<int> likely = LikelyCodePages(bytes);
+    if (likely.empty())
+        return std::string();
+    *codePage = likely.front();
+    std::vector<int> doubleByte = DoubleByteCodePagesOf(bytes);
+    std::string why;
+    if (std::find(doubleByte.begin(), doubleByte.end(), *codePage) != doubleByte.end()) {
+        doubleByte.erase(std::find(doubleByte.begin(), doubleByte.end(), *codePage));
+        why = "in which they form valid double-byte characters" +
+              (doubleByte.empty() ? std::string()
+                                  : " (as they also do in " + CodePageList(doubleByte) + ")");
+    } else {
+        why = "which they look like" +
+              (doubleByte.empty() ? std::string()
+                                  : " (they would also form double-byte characters in " +
+                                        CodePageList(doubleByte) + ")");
+    }
+    return "its texts or names hold bytes above 0x7F and no --codepage was given: they are "
+           "read in " + CodePageName(*codePage) + ", " + why +
+           "; give --codepage if they look wrong";
+}
+
+} // namespace
+
+LoadedPackage::LoadedPackage(const fs::path &installer, std::optional<int> codePage) {
     std::string where = ShowPath(installer);
     Bytes file = ReadFileBytes(installer);
     if (file.size() < PACKAGE_OFFSET + 4)
@@ -38,13 +100,28 @@ LoadedPackage::LoadedPackage(const fs::path &installer, int codePage) {
     if (packedSize > file.size() - (PACKAGE_OFFSET + 4))
         Fail(where, "no package (the packed size " + std::to_string(packedSize) +
                         " runs past the end of the file)");
+    fileSize_ = file.size();
+    packedSize_ = packedSize;
+    stubRegion_.assign(file.begin(), file.begin() + PACKAGE_OFFSET);
+    const unsigned long long packageEnd = PACKAGE_OFFSET + 4ull + packedSize;
+    signatureSize_ = SignatureSize(file, packageEnd);
+    otherAfter_ = fileSize_ - packageEnd - signatureSize_;
+    // Signing pads the file to a multiple of 8 bytes before the signature.
+    if (signatureSize_ > 0 && otherAfter_ < 8 &&
+        std::all_of(file.begin() + static_cast<long>(packageEnd),
+                    file.begin() + static_cast<long>(packageEnd + otherAfter_),
+                    [](unsigned char byte) { return byte == 0; }))
+        otherAfter_ = 0;
 
     unsigned produced = 0;
     unsigned char *block =
         DecompressPackage(file.data() + PACKAGE_OFFSET + 4, packedSize, &produced);
     if (!block)
         Fail(where, "the package is damaged: it does not decompress");
-    Parse(block, produced, where, codePage);
+    int used = codePage.value_or(DEFAULT_CODE_PAGE);
+    if (!codePage)
+        codePageNote_ = CodePageNote(StoredTextBytes(block, produced), &used);
+    Parse(block, produced, where, used);
 }
 
 LoadedPackage::LoadedPackage(const Bytes &block, const std::string &where, int codePage) {
@@ -58,6 +135,7 @@ LoadedPackage::LoadedPackage(const Bytes &block, const std::string &where, int c
 
 void LoadedPackage::Parse(unsigned char *block, unsigned produced, const std::string &where,
                           int codePage) {
+    codePage_ = codePage;
     if (!ParsePackageBlock(block, produced, static_cast<unsigned>(codePage), &package_))
         Fail(where, "the package is damaged: its texts run past its end");
 
@@ -90,53 +168,66 @@ std::string UnlistedNote(const LoadedPackage &package) {
            " the installer leaves out (no image decodes, or the entry is damaged)";
 }
 
+bool ForEachStoredEntry(const unsigned char *list, unsigned length,
+                        const std::function<void(const std::string &, const unsigned char *,
+                                                 unsigned)> &visit) {
+    // The loader's own walk, entry by entry: a field past the end, or a name longer than an
+    // entry holds, ends the list.
+    ByteSpan span = {list, length};
+    ReadOffset offset = 0;
+    unsigned count = 0;
+    if (!ReadUint32(&span, &offset, &count))
+        return length == 0;
+    for (unsigned index = 0; index < count && static_cast<int>(count) > 0; ++index) {
+        unsigned nameLength = 0, fileSize = 0;
+        const unsigned char *name = nullptr, *file = nullptr;
+        bool whole = ReadUint32(&span, &offset, &nameLength) &&
+                     (name = TakeBytes(&span, &offset, nameLength)) != nullptr &&
+                     ReadUint32(&span, &offset, &fileSize) &&
+                     (file = TakeBytes(&span, &offset, fileSize)) != nullptr;
+        if (!whole)
+            return false;
+        std::string shown(reinterpret_cast<const char *>(name),
+                          std::find(name, name + nameLength, '\0') - name);
+        if (shown.size() > ENTRY_NAME_MAX)
+            return false;
+        visit(shown, file, fileSize);
+    }
+    return true;
+}
+
 std::vector<std::string> UnlistedEntries(const LoadedPackage &package, int codePage) {
     std::vector<std::string> lines;
     if (package.storedCount() <= package.listedCount())
         return lines;
-    // The loader's own walk, entry by entry, with its reasons for passing one over.
-    ByteSpan list = {package.storedList(), package.storedListLength()};
-    ReadOffset offset = 4;
-    for (int index = 0; index < package.storedCount(); ++index) {
-        unsigned nameLength = 0, fileSize = 0;
-        const unsigned char *name = nullptr, *file = nullptr;
-        bool whole = ReadUint32(&list, &offset, &nameLength) &&
-                     (name = TakeBytes(&list, &offset, nameLength)) != nullptr &&
-                     ReadUint32(&list, &offset, &fileSize) &&
-                     (file = TakeBytes(&list, &offset, fileSize)) != nullptr;
-        std::string number = "entry " + std::to_string(index + 1);
-        if (!whole) {
-            lines.push_back(
-                number + " of " + std::to_string(package.storedCount()) +
-                " on: the entry list is damaged there (it runs past the package's end)");
-            break;
-        }
-        std::string shownName(reinterpret_cast<const char *>(name),
-                              std::find(name, name + nameLength, '\0') - name);
-        if (shownName.size() > ENTRY_NAME_MAX) {
-            lines.push_back(number + " of " + std::to_string(package.storedCount()) +
-                            " on: the entry list ends at a name longer than " +
-                            std::to_string(ENTRY_NAME_MAX) + " bytes");
-            break;
-        }
-        std::string reason;
-        if (fileSize < 4)
-            reason = "smaller than 4 bytes: no cursor";
-        else
-            reason = LeftOutReason(Bytes(file, file + fileSize));
-        if (reason.empty())
-            continue;
-        char head[64];
-        std::snprintf(head, sizeof head, "%-8s %10u bytes  ",
-                      fileSize >= 4 && std::memcmp(file, "RIFF", 4) == 0 ? "animated" : "static",
-                      fileSize);
-        lines.push_back(head + PackageTextToUtf8(shownName, codePage) + "  (" + reason + ")");
-    }
+    int index = 0;
+    bool whole = ForEachStoredEntry(
+        package.storedList(), package.storedListLength(),
+        [&](const std::string &name, const unsigned char *file, unsigned fileSize) {
+            ++index;
+            std::string reason = fileSize < 4 ? "smaller than 4 bytes: no cursor"
+                                              : LeftOutReason(Bytes(file, file + fileSize));
+            if (reason.empty())
+                return;
+            char head[64];
+            std::snprintf(head, sizeof head, "%-8s %10u bytes  ",
+                          fileSize >= 4 && std::memcmp(file, "RIFF", 4) == 0 ? "animated"
+                                                                              : "static",
+                          fileSize);
+            lines.push_back(head + PackageTextToUtf8(name, codePage) + "  (" + reason + ")");
+        });
+    if (!whole)
+        lines.push_back("entry " + std::to_string(index + 1) + " of " +
+                        std::to_string(package.storedCount()) +
+                        " on: the entry list is damaged there (a field runs past the package's "
+                        "end, or a name is longer than " + std::to_string(ENTRY_NAME_MAX) +
+                        " bytes)");
     return lines;
 }
 
-std::string DescribePackage(const LoadedPackage &package, int codePage,
+std::string DescribePackage(const LoadedPackage &package,
                             const std::optional<InstallerLanguage> &language) {
+    const int codePage = package.codePage();
     std::string out;
     for (int text = 0; text < TEXT_COUNT; ++text) {
         std::string key = TextKeyName(static_cast<PackageText>(text));
@@ -169,6 +260,19 @@ std::string DescribePackage(const LoadedPackage &package, int codePage,
             }
         }
     }
+    if (package.fileSize() > 0) {
+        out += "installer: " + std::to_string(package.fileSize()) + " bytes, " +
+               (package.signatureSize() > 0
+                    ? "signed (an Authenticode signature of " +
+                          std::to_string(package.signatureSize()) + " bytes, not verified here)"
+                    : std::string("not signed"));
+        if (package.otherBytesAfterPackage() > 0)
+            out += "; " + std::to_string(package.otherBytesAfterPackage()) +
+                   " other bytes after the package, which the installer never reads";
+        out += "\npackage: " + std::to_string(package.packedSize()) + " bytes, packed from " +
+               std::to_string(package.blockLength()) + "\n";
+    }
+    out += "code page: " + std::to_string(codePage) + "\n";
     out += "total size: " + std::to_string(package.totalSize()) + " bytes\n";
     out += "entries: " + std::to_string(package.listedCount()) + "\n";
     char line[64];
@@ -186,46 +290,6 @@ std::string DescribePackage(const LoadedPackage &package, int codePage,
             out += "    " + line + "\n";
     }
     return out;
-}
-
-void ExtractPackage(const LoadedPackage &package, int codePage, const fs::path &folder) {
-    struct Planned {
-        fs::path path;
-        std::string bytes;
-    };
-    std::vector<Planned> plan;
-    static const char *const TextFiles[TEXT_COUNT] = {
-        "title.txt", "subtitle.txt",    "author.txt", "website.txt",
-        "about.txt", "information.txt", "licence.txt"};
-    for (int text = 0; text < TEXT_COUNT; ++text) {
-        const std::string &stored = package.storedText(static_cast<PackageText>(text));
-        if (!stored.empty())
-            plan.push_back({folder / TextFiles[text], PackageTextToUtf8(stored, codePage)});
-    }
-    // Two entries may share a name; the installer numbers the later ones, and so does this.
-    std::set<std::string> taken;
-    for (const CursorEntry *entry = package.entries(); entry; entry = entry->next) {
-        std::string name = PackageTextToUtf8(entry->name, codePage);
-        std::string extension = entry->animated ? ".ani" : ".cur";
-        std::string candidate = name + extension;
-        for (int number = 2; taken.count(LowerAscii(candidate)); ++number)
-            candidate = name + " (" + std::to_string(number) + ")" + extension;
-        taken.insert(LowerAscii(candidate));
-        plan.push_back(
-            {folder / PathFromUtf8(candidate),
-             std::string(reinterpret_cast<const char *>(package.fileOf(*entry)), entry->fileSize)});
-    }
-
-    std::error_code error;
-    for (const Planned &file : plan)
-        if (fs::exists(file.path, error) || fs::is_symlink(file.path, error))
-            Fail(ShowPath(file.path), "already exists; pointwright never overwrites a file");
-    fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder))
-        Fail(ShowPath(folder), "cannot be created as a folder" +
-                                   (error ? " (" + error.message() + ")" : std::string()));
-    for (const Planned &file : plan)
-        WriteNewFile(file.path, file.bytes);
 }
 
 } // namespace pointwright

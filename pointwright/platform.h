@@ -29,6 +29,54 @@ std::vector<std::string> CommandLineArguments(int argc, char **argv);
 bool MoveOver(const std::filesystem::path &from, const std::filesystem::path &to,
               std::string &errorText);
 
+// A file this program creates itself: only where nothing (no file, no link, not even a
+// dangling one) has the name yet, so that nothing planted there is ever written through
+// (O_CREAT | O_EXCL | O_NOFOLLOW here, CREATE_NEW on Windows). Closed when destroyed; it is
+// the caller's to remove a file it does not keep.
+class NewFile {
+  public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    // False with errorText when it cannot be made; *taken then tells that the name exists.
+    bool Create(const std::filesystem::path &path, std::string &errorText, bool *taken);
+    bool Write(const void *bytes, size_t size, std::string &errorText);
+    bool Close(std::string &errorText);
+
+  private:
+    long long handle_ = -1;
+};
+
+// Names an interrupted run must not leave behind: while registered, a Ctrl+C, SIGTERM,
+// SIGHUP, SIGQUIT or a file size limit (SIGXFSZ) removes the file or empty folder before the
+// program ends as the signal would end it (on Windows: Ctrl+C, Ctrl+Break and closing the
+// console). Files go before folders, the newest first.
+class InterruptCleanup {
+  public:
+    InterruptCleanup(const std::filesystem::path &path, bool folder);
+    ~InterruptCleanup(); // the name is no longer removed
+    InterruptCleanup(const InterruptCleanup &) = delete;
+    InterruptCleanup &operator=(const InterruptCleanup &) = delete;
+
+  private:
+    void *node_;
+};
+
+// Holds back what InterruptCleanup answers while it lives, so that a file can be created and
+// registered for removal in one step: an interruption in between would leave it behind.
+class InterruptionsHeld {
+  public:
+    InterruptionsHeld();
+    ~InterruptionsHeld();
+    InterruptionsHeld(const InterruptionsHeld &) = delete;
+    InterruptionsHeld &operator=(const InterruptionsHeld &) = delete;
+
+  private:
+    alignas(16) unsigned char saved_[128];
+};
+
 // Where the running program's file is, or an empty path when that cannot be told.
 std::filesystem::path ProgramPath(const char *argv0);
 

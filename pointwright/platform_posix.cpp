@@ -1,12 +1,17 @@
 #include "pointwright/platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
 #include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -117,6 +122,129 @@ bool MoveOver(const std::filesystem::path &from, const std::filesystem::path &to
         return true;
     errorText = std::strerror(errno);
     return false;
+}
+
+NewFile::~NewFile() {
+    if (handle_ >= 0)
+        close(static_cast<int>(handle_));
+}
+
+bool NewFile::Create(const std::filesystem::path &path, std::string &errorText, bool *taken) {
+    *taken = false;
+    // O_EXCL with O_CREAT never follows a link at the name; O_NOFOLLOW says so twice.
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file < 0) {
+        *taken = errno == EEXIST;
+        errorText = std::strerror(errno);
+        return false;
+    }
+    handle_ = file;
+    return true;
+}
+
+bool NewFile::Write(const void *bytes, size_t size, std::string &errorText) {
+    const char *at = static_cast<const char *>(bytes);
+    while (size > 0) {
+        ssize_t written = write(static_cast<int>(handle_), at, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            errorText = written < 0 ? std::strerror(errno) : "nothing was written";
+            return false;
+        }
+        at += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool NewFile::Close(std::string &errorText) {
+    int file = static_cast<int>(handle_);
+    handle_ = -1;
+    if (close(file) == 0)
+        return true;
+    errorText = std::strerror(errno);
+    return false;
+}
+
+namespace {
+
+// The names to remove, read by a signal handler: a list that only ever grows at its head,
+// whose nodes are never freed, each holding its name behind an atomic pointer (null once
+// it is no longer to be removed, and free again for another name).
+struct CleanupNode {
+    std::atomic<char *> path{nullptr};
+    std::atomic<bool> folder{false};
+    CleanupNode *next = nullptr;
+};
+
+std::atomic<CleanupNode *> CleanupList{nullptr};
+std::mutex CleanupMutex; // between registrations; the handler takes no lock
+
+const int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
+
+extern "C" void RemoveLeftoversThenEnd(int signal) {
+    for (bool folders : {false, true})
+        for (CleanupNode *node = CleanupList.load(); node; node = node->next) {
+            const char *path = node->path.load();
+            if (path && node->folder.load() == folders)
+                folders ? rmdir(path) : unlink(path);
+        }
+    // Ended as the signal ends a program, so that the shell sees what happened.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void InstallCleanupHandlers() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (int signal : CleanupSignals) {
+        struct sigaction action {}, previous{};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue; // started with it ignored (nohup): it stays so
+        action.sa_handler = RemoveLeftoversThenEnd;
+        sigfillset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+} // namespace
+
+InterruptCleanup::InterruptCleanup(const std::filesystem::path &path, bool folder) {
+    std::lock_guard<std::mutex> lock(CleanupMutex);
+    InstallCleanupHandlers();
+    CleanupNode *node = CleanupList.load();
+    while (node && node->path.load())
+        node = node->next;
+    if (!node) {
+        node = new CleanupNode;
+        node->next = CleanupList.load();
+        CleanupList.store(node);
+    }
+    node->folder.store(folder);
+    node->path.store(strdup(path.c_str()));
+    node_ = node;
+}
+
+InterruptCleanup::~InterruptCleanup() {
+    std::lock_guard<std::mutex> lock(CleanupMutex);
+    CleanupNode *node = static_cast<CleanupNode *>(node_);
+    std::free(node->path.exchange(nullptr));
+}
+
+InterruptionsHeld::InterruptionsHeld() {
+    static_assert(sizeof(sigset_t) <= sizeof saved_, "room for a signal set");
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : CleanupSignals)
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t *>(saved_));
+}
+
+InterruptionsHeld::~InterruptionsHeld() {
+    pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t *>(saved_), nullptr);
 }
 
 std::filesystem::path ProgramPath(const char *argv0) {

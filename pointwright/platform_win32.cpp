@@ -6,7 +6,10 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <io.h>
 
 namespace pointwright {
@@ -110,22 +113,139 @@ std::vector<std::string> CommandLineArguments(int argc, char **argv) {
     return arguments;
 }
 
-bool MoveOver(const std::filesystem::path &from, const std::filesystem::path &to,
-              std::string &errorText) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
-        return true;
-    DWORD error = GetLastError();
+namespace {
+
+std::string SystemMessage(DWORD error) {
     wchar_t *message = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                        FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, error, 0, reinterpret_cast<LPWSTR>(&message), 0, nullptr);
-    errorText = message ? Utf8(message) : "error " + std::to_string(error);
+    std::string text = message ? Utf8(message) : "error " + std::to_string(error);
     if (message)
         LocalFree(message);
-    while (!errorText.empty() &&
-           (errorText.back() == '\n' || errorText.back() == '\r' || errorText.back() == '.'))
-        errorText.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+NewFile::~NewFile() {
+    if (handle_ >= 0)
+        CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle_)));
+}
+
+bool NewFile::Create(const std::filesystem::path &path, std::string &errorText, bool *taken) {
+    *taken = false;
+    // CREATE_NEW fails on any name that exists, a link included. Shared for deletion, so
+    // that an interrupted run can remove the file while it is still open.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        errorText = SystemMessage(error);
+        return false;
+    }
+    handle_ = static_cast<long long>(reinterpret_cast<intptr_t>(file));
+    return true;
+}
+
+bool NewFile::Write(const void *bytes, size_t size, std::string &errorText) {
+    HANDLE file = reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle_));
+    const char *at = static_cast<const char *>(bytes);
+    while (size > 0) {
+        DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size), written = 0;
+        if (!WriteFile(file, at, piece, &written, nullptr) || written == 0) {
+            errorText = SystemMessage(GetLastError());
+            return false;
+        }
+        at += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool NewFile::Close(std::string &errorText) {
+    HANDLE file = reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle_));
+    handle_ = -1;
+    if (CloseHandle(file))
+        return true;
+    errorText = SystemMessage(GetLastError());
     return false;
+}
+
+namespace {
+
+// As in the POSIX build: a list that grows only at its head and whose nodes stay, read by
+// the console's control handler, which Windows runs on a thread of its own.
+struct CleanupNode {
+    std::atomic<wchar_t *> path{nullptr};
+    std::atomic<bool> folder{false};
+    CleanupNode *next = nullptr;
+};
+
+// Registered from the one thread pointwright.exe runs on (its toolchain has no std::mutex).
+std::atomic<CleanupNode *> CleanupList{nullptr};
+
+// Windows runs the handler on a thread of its own: it waits here while a file is being
+// created and registered.
+CRITICAL_SECTION *Registering() {
+    static CRITICAL_SECTION section;
+    static bool ready = (InitializeCriticalSection(&section), true);
+    (void)ready;
+    return &section;
+}
+
+BOOL WINAPI RemoveLeftovers(DWORD) {
+    EnterCriticalSection(Registering());
+    for (bool folders : {false, true})
+        for (CleanupNode *node = CleanupList.load(); node; node = node->next) {
+            const wchar_t *path = node->path.load();
+            if (path && node->folder.load() == folders)
+                folders ? RemoveDirectoryW(path) : DeleteFileW(path);
+        }
+    LeaveCriticalSection(Registering());
+    return FALSE; // and the program ends as it would have
+}
+
+} // namespace
+
+InterruptCleanup::InterruptCleanup(const std::filesystem::path &path, bool folder) {
+    static bool installed = SetConsoleCtrlHandler(RemoveLeftovers, TRUE) != 0;
+    (void)installed;
+    CleanupNode *node = CleanupList.load();
+    while (node && node->path.load())
+        node = node->next;
+    if (!node) {
+        node = new CleanupNode;
+        node->next = CleanupList.load();
+        CleanupList.store(node);
+    }
+    node->folder.store(folder);
+    node->path.store(_wcsdup(path.c_str()));
+    node_ = node;
+}
+
+InterruptCleanup::~InterruptCleanup() {
+    CleanupNode *node = static_cast<CleanupNode *>(node_);
+    std::free(node->path.exchange(nullptr));
+}
+
+bool MoveOver(const std::filesystem::path &from, const std::filesystem::path &to,
+              std::string &errorText) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    errorText = SystemMessage(GetLastError());
+    return false;
+}
+
+InterruptionsHeld::InterruptionsHeld() {
+    EnterCriticalSection(Registering());
+}
+
+InterruptionsHeld::~InterruptionsHeld() {
+    LeaveCriticalSection(Registering());
 }
 
 std::filesystem::path ProgramPath(const char *argv0) {

@@ -9,7 +9,9 @@
 #include "cursors/preview.h"
 #include "package/package.h"
 #include "pointwright/build.h"
+#include "pointwright/command_line.h"
 #include "pointwright/failure.h"
+#include "pointwright/inputs.h"
 #include "pointwright/files.h"
 #include "pointwright/library.h"
 #include "pointwright/package_reader.h"
@@ -17,7 +19,6 @@
 #include "pointwright/text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <set>
 
@@ -25,6 +26,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
+#include <zlib.h>
 
 namespace pointwright {
 
@@ -160,28 +162,44 @@ fs::path FindFont() {
     return file;
 }
 
+// Loads a face from a font file (one of a collection by index) at the names' size.
+FT_Face LoadFace(FT_Library library, const Bytes &bytes, int index, const std::string &where) {
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index,
+                           &face))
+        Fail(where, "is not a font FreeType can read");
+    if (FT_Set_Pixel_Sizes(face, 0, FONT_PIXELS)) {
+        FT_Done_Face(face);
+        Fail(where, "cannot be drawn " + std::to_string(FONT_PIXELS) + " pixels high");
+    }
+    return face;
+}
+
+// The font of the names, and for a character it lacks (Japanese, Chinese or Korean names in
+// a Latin font) a font fontconfig finds that has it, as Windows links other fonts to Tahoma
+// for the characters it lacks.
 class Font {
   public:
     // Read here, so that a missing or unreadable file is told as such, whatever its name.
-    explicit Font(const fs::path &file) : bytes_(ReadFileBytes(file)) {
-        std::string where = ShowPath(file);
+    explicit Font(const fs::path &file) {
         if (FT_Init_FreeType(&library_))
-            Fail(where, "cannot be used: FreeType does not start");
-        if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0,
-                               &face_)) {
-            face_ = nullptr;
+            Fail(ShowPath(file), "cannot be used: FreeType does not start");
+        try {
+            faces_.push_back(std::make_unique<Face>());
+            faces_[0]->bytes = ReadFileBytes(file);
+            faces_[0]->face = LoadFace(library_, faces_[0]->bytes, 0, ShowPath(file));
+        } catch (...) {
             FT_Done_FreeType(library_);
-            Fail(where, "is not a font FreeType can read");
-        }
-        if (FT_Set_Pixel_Sizes(face_, 0, FONT_PIXELS)) {
-            FT_Done_Face(face_);
-            FT_Done_FreeType(library_);
-            Fail(where, "cannot be drawn " + std::to_string(FONT_PIXELS) + " pixels high");
+            throw;
         }
     }
     ~Font() {
-        FT_Done_Face(face_);
+        for (auto &face : faces_)
+            if (face->face)
+                FT_Done_Face(face->face);
         FT_Done_FreeType(library_);
+        if (config_)
+            FcConfigDestroy(config_);
     }
     Font(const Font &) = delete;
     Font &operator=(const Font &) = delete;
@@ -190,7 +208,7 @@ class Font {
     // to line and cell; a text wider than the line keeps as much of its start as fits with
     // "..." after it.
     void DrawLine(Sheet &sheet, std::u32string text, const Rect &line, const Rect &cell,
-                  Colour colour) const {
+                  Colour colour) {
         const int room = line.right - line.left;
         if (Width(text) > room) {
             while (!text.empty() && Width(text + U"...") > room)
@@ -199,13 +217,15 @@ class Font {
         }
         const int width = Width(text);
         const int left = line.left + (line.right - line.left - width) / 2;
-        const int baseline = line.top + static_cast<int>((face_->size->metrics.ascender + 63) >> 6);
+        const FT_Face main = faces_[0]->face;
+        const int baseline = line.top + static_cast<int>((main->size->metrics.ascender + 63) >> 6);
         const Rect clip = Intersect(line, cell);
         FT_Pos pen = static_cast<FT_Pos>(left) * 64;
         for (char32_t c : text) {
-            if (FT_Load_Char(face_, c, FT_LOAD_RENDER))
+            FT_Face face = FaceFor(c);
+            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_RENDER))
                 continue;
-            const FT_GlyphSlot glyph = face_->glyph;
+            const FT_GlyphSlot glyph = face->glyph;
             const FT_Bitmap &bitmap = glyph->bitmap;
             const int x0 = static_cast<int>((pen + 32) >> 6) + glyph->bitmap_left;
             const int y0 = baseline - glyph->bitmap_top;
@@ -224,22 +244,91 @@ class Font {
     }
 
   private:
-    int Width(const std::u32string &text) const {
+    struct Face {
+        Bytes bytes; // FreeType reads the face from these for as long as it lives
+        FT_Face face = nullptr;
+        std::string file;
+        int index = 0;
+    };
+
+    int Width(const std::u32string &text) {
         FT_Pos advance = 0;
-        for (char32_t c : text)
-            if (!FT_Load_Char(face_, c, FT_LOAD_DEFAULT))
-                advance += face_->glyph->advance.x;
+        for (char32_t c : text) {
+            FT_Face face = FaceFor(c);
+            if (!FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT))
+                advance += face->glyph->advance.x;
+        }
         return static_cast<int>((advance + 32) >> 6);
     }
 
-    Bytes bytes_; // FreeType reads the face from these for as long as it lives
+    FT_Face FaceFor(char32_t c) {
+        for (const auto &face : faces_)
+            if (FT_Get_Char_Index(face->face, c))
+                return face->face;
+        if (c < 0x80 || !looked_.insert(c).second)
+            return faces_[0]->face; // its box for a character no font has
+        std::string file;
+        int index = 0;
+        if (!FindFontWith(c, file, index))
+            return faces_[0]->face;
+        for (const auto &face : faces_)
+            if (face->file == file && face->index == index)
+                return faces_[0]->face; // matched, yet without the character
+        auto face = std::make_unique<Face>();
+        face->file = file;
+        face->index = index;
+        try {
+            face->bytes = ReadFileBytes(fs::path(file));
+            face->face = LoadFace(library_, face->bytes, index, file);
+        } catch (const Failure &) {
+            return faces_[0]->face;
+        }
+        faces_.push_back(std::move(face));
+        return FT_Get_Char_Index(faces_.back()->face, c) ? faces_.back()->face : faces_[0]->face;
+    }
+
+    bool FindFontWith(char32_t c, std::string &file, int &index) {
+        if (!config_ && !(config_ = FcInitLoadConfigAndFonts()))
+            return false;
+        FcPattern *pattern = FcPatternCreate();
+        FcCharSet *characters = FcCharSetCreate();
+        bool found = false;
+        if (pattern && characters && FcCharSetAddChar(characters, c)) {
+            FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+            FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+            FcConfigSubstitute(config_, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            FcPattern *match = FcFontMatch(config_, pattern, &result);
+            FcChar8 *name = nullptr;
+            FcCharSet *has = nullptr;
+            if (match && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch &&
+                FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
+                FcCharSetHasChar(has, c)) {
+                file = reinterpret_cast<const char *>(name);
+                if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+                    index = 0;
+                found = true;
+            }
+            if (match)
+                FcPatternDestroy(match);
+        }
+        if (characters)
+            FcCharSetDestroy(characters);
+        if (pattern)
+            FcPatternDestroy(pattern);
+        return found;
+    }
+
     FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
+    std::vector<std::unique_ptr<Face>> faces_; // the names' font first
+    std::set<char32_t> looked_;                // characters a font was sought for
+    FcConfig *config_ = nullptr;
 };
 
 // The English page's texts: the other languages' string tables have no kind texts. The
 // picture is image, or with none the one the cell shows as the page opens.
-void DrawCell(Sheet &sheet, const Font &font, const CursorEntry &entry, int codePage,
+void DrawCell(Sheet &sheet, Font &font, const CursorEntry &entry, int codePage,
               const Rect &cell, const PreviewImage *image = nullptr) {
     unsigned int untilNext = 0;
     DrawPicture(sheet, cell, image ? image : CellPicture(entry.images, entry.animated == 1, 48, 0,
@@ -273,48 +362,102 @@ Bytes EncodePng(const Sheet &sheet, const std::string &where) {
     return png;
 }
 
-bool IsInstaller(const fs::path &input) {
-    std::string extension = input.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".exe";
+// A description or cursor files are loaded as the installer would load the package built
+// from them, so that the names, the left-out cursors and the images are the installer's.
+std::unique_ptr<LoadedPackage> LoadCursors(const LibrarySource &library, int codePage,
+                                           bool codePageGiven, const std::string &where,
+                                           std::vector<fs::path> inputs,
+                                           const PreviewRequest &request,
+                                           std::vector<std::string> &warnings) {
+    FailureList failures;
+    std::vector<CursorFile> cursors = LibraryCursorFiles(library, failures);
+    for (const CursorFile &cursor : cursors)
+        inputs.push_back(cursor.path);
+    RefuseOutputOverInputs(request.output, inputs);
+    PackageContent content;
+    for (const CursorFile &cursor : cursors)
+        failures.Try([&] {
+            content.entries.push_back(
+                ReadCursorEntry(cursor.path, codePage, warnings, cursor.name));
+        });
+    if (!failures.empty() && !codePageGiven) {
+        std::vector<std::string> names;
+        for (const CursorFile &cursor : cursors)
+            names.push_back(cursor.name ? cursor.name->utf8 : cursor.path.stem().u8string());
+        std::string advice = CodePageAdvice(where, names, false);
+        if (!advice.empty())
+            failures.Add({advice});
+    }
+    failures.ThrowIfAny();
+    return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where, codePage);
 }
 
-// A description is loaded as the installer would load the package built from it, so that
-// the names, the left-out cursors and the images are the installer's.
+// The input is told from its bytes: an installer, a library description, or cursor files and
+// folders (any number of them), drawn as one library.
 std::unique_ptr<LoadedPackage> LoadInput(const PreviewRequest &request, int &codePage,
-                                         std::vector<std::string> &warnings) {
-    std::string where = ShowPath(request.input);
-    std::vector<fs::path> inputs = {request.input};
+                                         std::string &where, std::vector<std::string> &warnings) {
+    std::vector<fs::path> inputs = request.inputs;
     if (!request.font.empty())
         inputs.push_back(request.font);
-    if (IsInstaller(request.input)) {
+    std::vector<fs::path> cursors;
+    fs::path installer, description;
+    FailureList failures;
+    for (const fs::path &input : request.inputs) {
+        switch (KindOfInput(input)) {
+        case InputKind::Folder:
+        case InputKind::Cursor: cursors.push_back(input); break;
+        case InputKind::Program: installer = input; break;
+        case InputKind::Text: description = input; break;
+        case InputKind::Missing:
+            if (IsUnmatchedPattern(input.u8string()))
+                failures.Try([&] { Fail(ShowPath(input), "no file matches this pattern"); });
+            else
+                failures.Try([&] { ReadFileBytes(input); });
+            break;
+        default:
+            failures.Try([&] {
+                Fail(ShowPath(input), "is neither a cursor file, an installer nor a library "
+                                      "description (its bytes are not text)");
+            });
+        }
+    }
+    failures.ThrowIfAny();
+    if ((!installer.empty() || !description.empty()) && request.inputs.size() > 1)
+        throw UsageError{"preview takes one installer or library description, or cursor files "
+                         "and folders (" + ShowPath(installer.empty() ? description : installer) +
+                         " is " + (installer.empty() ? "a text file" : "a Windows program") + ")"};
+    if (!installer.empty()) {
+        where = ShowPath(installer);
         RefuseOutputOverInputs(request.output, inputs);
-        codePage = request.codePage.value_or(DEFAULT_CODE_PAGE);
-        auto package = std::make_unique<LoadedPackage>(request.input, codePage);
+        auto package = std::make_unique<LoadedPackage>(installer, request.codePage);
+        codePage = package->codePage();
+        if (!package->codePageNote().empty())
+            warnings.push_back(where + ": " + package->codePageNote());
         std::string unlisted = UnlistedNote(*package);
         if (!unlisted.empty())
             warnings.push_back(where + ": " + unlisted);
         return package;
     }
-    LibrarySource library = ReadLibraryDescription(request.input);
+    if (cursors.size() == request.inputs.size()) {
+        where = cursors.size() == 1 ? ShowPath(cursors[0]) : "the cursor files";
+        codePage = request.codePage.value_or(DEFAULT_CODE_PAGE);
+        LibrarySource library;
+        library.cursors = cursors;
+        return LoadCursors(library, codePage, request.codePage.has_value(), where, inputs,
+                           request, warnings);
+    }
+    where = ShowPath(description);
+    LibrarySource library = ReadLibraryDescription(description, request.textEncoding);
     FailureList problems;
     problems.Add(library.problems);
     problems.ThrowIfAny();
     codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
-    std::vector<fs::path> cursors;
-    for (const fs::path &given : library.cursors)
-        for (fs::path &file : CursorFilesAt(given))
-            cursors.push_back(std::move(file));
-    inputs.insert(inputs.end(), cursors.begin(), cursors.end());
     for (const AuthorText &text : library.texts)
         if (!text.file.empty())
             inputs.push_back(text.file);
-    RefuseOutputOverInputs(request.output, inputs);
-    PackageContent content;
-    for (const fs::path &cursor : cursors)
-        content.entries.push_back(ReadCursorEntry(cursor, codePage, warnings));
-    return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where, codePage);
+    return LoadCursors(library, codePage,
+                       request.codePage.has_value() || library.codePage.has_value(), where,
+                       inputs, request, warnings);
 }
 
 // A step strip's row: the cells of 32 steps side by side, each with its time on a line
@@ -324,7 +467,7 @@ constexpr int STRIP_CELL_HEIGHT = PREVIEW_CELL_HEIGHT + STRIP_TIME_LINE;
 // libpng's limit of a million rows, in whole rows of steps.
 constexpr long long STRIP_MOST_STEPS = 1000000LL / STRIP_CELL_HEIGHT * STRIP_COLUMNS;
 
-Bytes DrawStepStrip(const Font &font, const CursorEntry &entry, int codePage,
+Bytes DrawStepStrip(Font &font, const CursorEntry &entry, int codePage,
                     const std::string &where) {
     long long count = 0;
     for (const PreviewImage *image = entry.images; image; image = image->next)
@@ -349,12 +492,126 @@ Bytes DrawStepStrip(const Font &font, const CursorEntry &entry, int codePage,
     return EncodePng(strip, where);
 }
 
+// An animated PNG of a cursor's cell: PNG with the three chunks of APNG (acTL, fcTL, fdAT)
+// around each frame's deflated rows, which Debian's libpng does not write. Steps that show
+// the same picture one after the other become one frame shown for their times together.
+class AnimatedPng {
+  public:
+    void Add(const Sheet &frame, unsigned milliseconds, const std::string &where) {
+        if (!frames_.empty() && frame.rgb() == last_) {
+            frames_.back().milliseconds += milliseconds;
+            return;
+        }
+        width_ = frame.width();
+        height_ = frame.height();
+        last_ = frame.rgb();
+        frames_.push_back({Deflate(frame, where), milliseconds});
+    }
+
+    Bytes Finish() const {
+        Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        Bytes header;
+        Put32(header, static_cast<uint32_t>(width_));
+        Put32(header, static_cast<uint32_t>(height_));
+        header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, not interlaced
+        PutChunk(png, "IHDR", header);
+        Bytes control;
+        Put32(control, static_cast<uint32_t>(frames_.size()));
+        Put32(control, 0); // played without end, as the installer plays it
+        PutChunk(png, "acTL", control);
+        uint32_t sequence = 0;
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            Bytes frame;
+            Put32(frame, sequence++);
+            Put32(frame, static_cast<uint32_t>(width_));
+            Put32(frame, static_cast<uint32_t>(height_));
+            Put32(frame, 0), Put32(frame, 0); // at the top left
+            // In thousandths of a second while they fit 16 bits, else in hundredths.
+            unsigned long long time = frames_[i].milliseconds, denominator = 1000;
+            if (time > 0xFFFF)
+                time = std::min<unsigned long long>((time + 5) / 10, 0xFFFF), denominator = 100;
+            Put16(frame, static_cast<unsigned>(time));
+            Put16(frame, static_cast<unsigned>(denominator));
+            frame.insert(frame.end(), {0, 0}); // nothing disposed, nothing blended: replaced
+            PutChunk(png, "fcTL", frame);
+            if (i == 0) {
+                PutChunk(png, "IDAT", frames_[i].deflated);
+                continue;
+            }
+            Bytes data;
+            Put32(data, sequence++);
+            data.insert(data.end(), frames_[i].deflated.begin(), frames_[i].deflated.end());
+            PutChunk(png, "fdAT", data);
+        }
+        PutChunk(png, "IEND", {});
+        return png;
+    }
+
+  private:
+    struct Frame {
+        Bytes deflated;
+        unsigned long long milliseconds;
+    };
+
+    static void Put16(Bytes &out, unsigned value) {
+        out.push_back(static_cast<unsigned char>(value >> 8));
+        out.push_back(static_cast<unsigned char>(value));
+    }
+    static void Put32(Bytes &out, uint32_t value) {
+        Put16(out, value >> 16);
+        Put16(out, value & 0xFFFF);
+    }
+    static void PutChunk(Bytes &out, const char *type, const Bytes &data) {
+        Put32(out, static_cast<uint32_t>(data.size()));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        Put32(out, static_cast<uint32_t>(crc32(0, out.data() + start,
+                                                static_cast<uInt>(out.size() - start))));
+    }
+    // Each row after its filter byte (0: as it is), as one zlib stream.
+    static Bytes Deflate(const Sheet &frame, const std::string &where) {
+        const size_t row = static_cast<size_t>(frame.width()) * 3;
+        Bytes raw;
+        raw.reserve((row + 1) * static_cast<size_t>(frame.height()));
+        for (int y = 0; y < frame.height(); ++y) {
+            raw.push_back(0);
+            raw.insert(raw.end(), frame.rgb().begin() + static_cast<long>(row * y),
+                       frame.rgb().begin() + static_cast<long>(row * (y + 1)));
+        }
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        Bytes deflated(size);
+        if (compress2(deflated.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+            Z_OK)
+            Fail(where, "cannot be made: zlib could not deflate a frame");
+        deflated.resize(size);
+        return deflated;
+    }
+
+    int width_ = 0, height_ = 0;
+    Bytes last_;
+    std::vector<Frame> frames_;
+};
+
+Bytes DrawStepAnimation(Font &font, const CursorEntry &entry, int codePage,
+                        const std::string &where) {
+    AnimatedPng animation;
+    for (const PreviewImage *image = entry.images; image; image = image->next) {
+        Sheet cell(PREVIEW_CELL_WIDTH, PREVIEW_CELL_HEIGHT);
+        DrawCell(cell, font, entry, codePage, {0, 0, PREVIEW_CELL_WIDTH, PREVIEW_CELL_HEIGHT},
+                 image);
+        animation.Add(cell, image->stepTime, where);
+    }
+    return animation.Finish();
+}
+
 struct Strip {
     fs::path path;
     Bytes png;
 };
 
-std::vector<Strip> DrawStepStrips(const LoadedPackage &package, const Font &font, int codePage,
+// For each animated cursor its strip, NAME.png, and its animation, NAME.animated.png.
+std::vector<Strip> DrawStepStrips(const LoadedPackage &package, Font &font, int codePage,
                                   const fs::path &folder) {
     std::vector<Strip> strips;
     // Two entries may share a name: the later ones are numbered, as extract numbers them.
@@ -363,26 +620,31 @@ std::vector<Strip> DrawStepStrips(const LoadedPackage &package, const Font &font
         if (!entry->animated)
             continue;
         const std::string name = PackageTextToUtf8(entry->name, codePage);
-        std::string candidate = name + ".png";
+        std::string candidate = name;
         for (int number = 2; taken.count(LowerAscii(candidate)); ++number)
-            candidate = name + " (" + std::to_string(number) + ").png";
+            candidate = name + " (" + std::to_string(number) + ")";
         taken.insert(LowerAscii(candidate));
-        const fs::path path = folder / PathFromUtf8(candidate);
+        const fs::path path = folder / PathFromUtf8(candidate + ".png");
         strips.push_back({path, DrawStepStrip(font, *entry, codePage, ShowPath(path))});
+        const fs::path animated = folder / PathFromUtf8(candidate + ".animated.png");
+        strips.push_back(
+            {animated, DrawStepAnimation(font, *entry, codePage, ShowPath(animated))});
     }
     return strips;
 }
 
 } // namespace
 
-std::vector<std::string> WritePreviewSheet(const PreviewRequest &request) {
+std::vector<std::string> WritePreviewSheet(const PreviewRequest &request,
+                                           std::vector<std::string> *written) {
     std::vector<std::string> warnings;
     SetDisplayBackground(Window.red, Window.green, Window.blue);
     int codePage = DEFAULT_CODE_PAGE;
-    std::unique_ptr<LoadedPackage> package = LoadInput(request, codePage, warnings);
+    std::string where;
+    std::unique_ptr<LoadedPackage> package = LoadInput(request, codePage, where, warnings);
     const int count = package->listedCount();
     if (count == 0)
-        Fail(ShowPath(request.input), "the installer lists no cursor: there is nothing to preview");
+        Fail(where, "the installer lists no cursor: there is nothing to preview");
     Font font(request.font.empty() ? FindFont() : request.font);
 
     int rows = request.rows;
@@ -410,8 +672,7 @@ std::vector<std::string> WritePreviewSheet(const PreviewRequest &request) {
     if (!request.steps.empty()) {
         std::vector<Strip> strips = DrawStepStrips(*package, font, codePage, request.steps);
         if (strips.empty())
-            warnings.push_back(ShowPath(request.input) +
-                               ": no animated cursor: no step strip was written");
+            warnings.push_back(where + ": no animated cursor: no step strip was written");
         std::error_code error;
         if (!strips.empty())
             fs::create_directories(request.steps, error);
@@ -419,10 +680,15 @@ std::vector<std::string> WritePreviewSheet(const PreviewRequest &request) {
             Fail(ShowPath(request.steps), "cannot be created as a folder" +
                                               (error ? " (" + error.message() + ")"
                                                      : std::string()));
-        for (const Strip &strip : strips)
+        for (const Strip &strip : strips) {
             WriteFileReplacing(strip.path, strip.png);
+            if (written)
+                written->push_back(ShowPath(strip.path));
+        }
     }
     WriteFileReplacing(request.output, png);
+    if (written)
+        written->push_back(ShowPath(request.output));
     return warnings;
 }
 

@@ -6,7 +6,7 @@
 
 namespace pointwright {
 
-std::vector<std::string> WritePreviewSheet(const PreviewRequest &) {
+std::vector<std::string> WritePreviewSheet(const PreviewRequest &, std::vector<std::string> *) {
     Fail("preview", "pointwright.exe cannot draw previews: use the native build of pointwright "
                     "(Linux), or run the installer to see its welcome page");
 }

@@ -3,7 +3,11 @@
 set(POINTWRIGHT_SOURCES
   build.cpp
   command_line.cpp
+  encodings.cpp
+  extract.cpp
   files.cpp
+  init.cpp
+  inputs.cpp
   languages.cpp
   library.cpp
   package_reader.cpp

@@ -179,9 +179,6 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-namespace {
-
-// Edits (insert, delete, replace, swap two neighbours) that turn a into b, letter case aside.
 size_t EditDistance(const std::string &a, const std::string &b) {
     std::string x = LowerAscii(a), y = LowerAscii(b);
     std::vector<std::vector<size_t>> d(x.size() + 1, std::vector<size_t>(y.size() + 1));
@@ -198,8 +195,6 @@ size_t EditDistance(const std::string &a, const std::string &b) {
         }
     return d[x.size()][y.size()];
 }
-
-} // namespace
 
 std::string DidYouMean(const std::string &word, const std::vector<std::string> &names) {
     std::string best;

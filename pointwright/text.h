@@ -38,6 +38,9 @@ std::string PackageTextToUtf8(const std::string &bytes, int codePage);
 // code page the package may use.
 std::string LowerAscii(std::string text);
 
+// Edits (insert, delete, replace, swap two neighbours) that turn a into b, letter case aside.
+size_t EditDistance(const std::string &a, const std::string &b);
+
 // " (did you mean 'NAME'?)" for the name nearest to word, when one is near enough to be a
 // slip of the keyboard (a letter or two wrong, missing, extra or swapped); else empty.
 // Description keys and command line options are checked with it alike.

@@ -2,6 +2,8 @@
 
 #include "fixtures.h"
 #include "package/format.h"
+#include "pointwright/platform.h"
+#include "pointwright/text.h"
 
 #include <algorithm>
 
@@ -53,6 +55,16 @@ TEST_CASE("build, inspect and extract give back the library") {
 
     Run inspect = RunPointwright(folder, {"inspect", "out.exe", "--codepage", "1250"});
     CHECK(inspect.status == 0);
+    CHECK(inspect.err.empty());
+    // The installer's and the package's sizes, which the packer decides.
+    const size_t size = ReadFile(folder / "out.exe").size();
+    const std::string sizes = "installer: " + std::to_string(size) + " bytes, not signed\n" +
+                              "package: " + std::to_string(size - PACKAGE_OFFSET - 4) +
+                              " bytes, packed from 468\n";
+    const size_t at = inspect.out.find("installer: ");
+    REQUIRE(at != std::string::npos);
+    CHECK(inspect.out.substr(at, sizes.size()) == sizes);
+    inspect.out.erase(at, sizes.size());
     CHECK(inspect.out == "title: Jesień\n"
                          "subtitle: Leaves\n"
                          "author: Ala\n"
@@ -66,17 +78,28 @@ TEST_CASE("build, inspect and extract give back the library") {
                          "    #endif\n"
                          "information: (none)\n"
                          "licence: Licencja: łódź\n"
+                         "code page: 1250\n"
                          "total size: 248 bytes\n"
                          "entries: 2\n"
                          "    static           86 bytes  Arrow\n"
                          "    animated        162 bytes  Busy łódź\n");
 
+    // Without --codepage the bytes are read as what they look like, with a warning.
+    Run guessed = RunPointwright(folder, {"inspect", "out.exe"});
+    CHECK(guessed.out == inspect.out.substr(0, at) + sizes + inspect.out.substr(at));
+    CHECK(guessed.err.find("they are read in Windows-1250 (Central European), which they look "
+                           "like; give --codepage if they look wrong\n") != std::string::npos);
+
     Run extract = RunPointwright(folder, {"extract", "out.exe", "back", "--codepage=1250"});
     REQUIRE(extract.status == 0);
     CHECK(ReadFile(folder / "back" / "Arrow.cur") == TinyCursor());
     CHECK(ReadFile(folder / "back" / fs::u8path("Busy łódź.ani")) == TinyAnimatedCursor());
-    CHECK(ReadText(folder / "back" / "title.txt") == "Jesień");
-    CHECK(ReadText(folder / "back" / "website.txt") == "https://example.org/");
+    CHECK(ReadText(folder / "back" / "library.txt") ==
+          "# The library of out.exe, written by pointwright extract; 'pointwright build "
+          "library.txt'\n# makes the same installer again.\n"
+          "title = Jesień\nsubtitle = Leaves\nauthor = Ala\nwebsite = https://example.org/\n"
+          "about = about.txt\nlicence = licence.txt\ncodepage = 1250\n"
+          "cursor = Arrow.cur\ncursor = Busy łódź.ani\n");
     CHECK(ReadText(folder / "back" / "about.txt") ==
           "#ifenglish\nCursors for autumn.\n#endif\n#ifpolish\nKursory na jesień.\n#endif\n");
     CHECK(ReadText(folder / "back" / "licence.txt") == "Licencja: łódź\n");
@@ -87,8 +110,59 @@ TEST_CASE("build, inspect and extract give back the library") {
     Run again = RunPointwright(folder, {"extract", "out.exe", "back", "--codepage", "1250"});
     CHECK(again.status != 0);
     CHECK(again.err ==
-          "pointwright: back/title.txt: already exists; pointwright never overwrites a file\n");
+          "pointwright: back/library.txt: already exists; pointwright never overwrites a file\n");
     CHECK_FALSE(fs::exists(folder / "back" / "Arrow.cur"));
+}
+
+TEST_CASE("a description written on Windows: '\\' separates folders, names may be given") {
+    fs::path folder = Scratch("backslashes");
+    WriteLibrary(folder);
+    std::string description = ReadText(folder / "lib.txt");
+    for (auto [from, to] : {std::pair<std::string, std::string>{"about = about.txt",
+                                                                "about = .\\texts\\about.txt"},
+                            {"cursor = art/Arrow.cur", "cursor = art\\Arrow.cur\nname = Arrow"}})
+        description.replace(description.find(from), from.size(), to);
+    fs::create_directories(folder / "texts");
+    WriteFile(folder / "texts" / "about.txt", AboutText);
+    WriteFile(folder / "windows.txt", description);
+    REQUIRE(RunPointwright(folder, {"build", "lib.txt", "-o", "a.exe", "--stub", "stub.exe"})
+                .status == 0);
+    Run run = RunPointwright(folder, {"build", "windows.txt", "-o", "b.exe", "--stub", "stub.exe"});
+    CHECK(run.status == 0);
+    CHECK(ReadFile(folder / "b.exe") == ReadFile(folder / "a.exe"));
+}
+
+TEST_CASE("a description and its texts in UTF-16 or an ANSI code page build as in UTF-8") {
+    fs::path folder = Scratch("encodings");
+    fs::path description = WriteLibrary(folder);
+    REQUIRE(RunPointwright(folder, {"build", "lib.txt", "-o", "utf8.exe", "--stub", "stub.exe"})
+                .status == 0);
+    // As Notepad saves "Unicode": UTF-16 little endian with its BOM, CR LF line ends.
+    auto utf16 = [](const std::string &utf8) {
+        std::u32string text = pointwright::DecodeCodePage(1250, pointwright::EncodeAuthorText(
+            utf8, 1250, pointwright::TextOrigin{"t", 0}, pointwright::LineEnds::CrLf));
+        std::string bytes = "\xFF\xFE";
+        for (char32_t c : text)
+            bytes += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return bytes;
+    };
+    WriteFile(description, utf16(ReadText(description)));
+    WriteFile(folder / "licence.txt", utf16(ReadText(folder / "licence.txt")));
+    Run run = RunPointwright(folder, {"build", "lib.txt", "-o", "utf16.exe", "--stub", "stub.exe"});
+    CHECK(run.err == "");
+    CHECK(ReadFile(folder / "utf16.exe") == ReadFile(folder / "utf8.exe"));
+
+    // An ANSI licence is refused with advice, and read when its code page is given.
+    WriteFile(folder / "licence.txt", std::string("Licencja: \xB3\xF3\x64\x9F\n"));
+    run = RunPointwright(folder, {"build", "lib.txt", "-o", "ansi.exe", "--stub", "stub.exe"});
+    CHECK(run.status == 1);
+    CHECK(run.err == "pointwright: licence.txt:1: not UTF-8 (byte 0xB3); it looks like "
+                     "Windows-1250 (Central European): save it as UTF-8 (in Notepad: File, Save "
+                     "As, Encoding UTF-8), or give --text-encoding 1250\n");
+    run = RunPointwright(folder, {"build", "lib.txt", "-o", "ansi.exe", "--stub", "stub.exe",
+                                  "--text-encoding", "1250"});
+    CHECK(run.status == 0);
+    CHECK(ReadFile(folder / "ansi.exe") == ReadFile(folder / "utf8.exe"));
 }
 
 TEST_CASE("a library given by options builds the same installer as its description") {
@@ -123,7 +197,9 @@ TEST_CASE("bad input: one line naming the file, a failure status and no output")
         std::string what;
         std::string description; // lib.txt; empty for an options build
         std::vector<std::string> arguments;
-        std::string message; // the start of the one line on stderr
+        std::string message; // the start of the first line on stderr
+        // 2 when a second line names the code page that holds what 1252 cannot
+        int lines = 1;
     } cases[] = {
         {"missing cursor",
          "title = T\ncursor = missing.cur\n",
@@ -156,15 +232,15 @@ TEST_CASE("bad input: one line naming the file, a failure status and no output")
         {"character outside the code page",
          "title = T\nlicence = pl.txt\ncursor = good.cur\n",
          {},
-         "pointwright: pl.txt:3: 'ł' (U+0142) cannot be written in code page 1252"},
+         "pointwright: pl.txt:3: 'ł' (U+0142) cannot be written in code page 1252", 2},
         {"title outside the code page",
          "title = Złote\ncursor = good.cur\n",
          {},
-         "pointwright: lib.txt:1: 'ł' (U+0142) cannot be written in code page 1252"},
+         "pointwright: lib.txt:1: 'ł' (U+0142) cannot be written in code page 1252", 2},
         {"name outside the code page",
          "title = T\ncursor = łuk.cur\n",
          {},
-         "pointwright: łuk.cur: 'ł' (U+0142) cannot be written in code page 1252"},
+         "pointwright: łuk.cur: 'ł' (U+0142) cannot be written in code page 1252", 2},
         {"unknown key",
          "title = T\ncolour = red\ncursor = good.cur\n",
          {},
@@ -177,16 +253,25 @@ TEST_CASE("bad input: one line naming the file, a failure status and no output")
          "title = T\nabout = gone.txt\ncursor = good.cur\n",
          {},
          "pointwright: gone.txt: cannot be read"},
-        {"invalid UTF-8",
+        {"text in an ANSI code page",
          "title = T\ninformation = latin1.txt\ncursor = good.cur\n",
          {},
-         "pointwright: latin1.txt:1: invalid UTF-8"},
+         "pointwright: latin1.txt:1: not UTF-8 (byte 0xE9); it looks like Windows-1252 "
+         "(Western European): save it as UTF-8"},
+        {"a name before any cursor",
+         "title = T\nname = Arrow\ncursor = good.cur\n",
+         {},
+         "pointwright: lib.txt:2: 'name' must follow the 'cursor' line it names"},
+        {"a name for a folder",
+         "title = T\ncursor = .\nname = All\n",
+         {},
+         "pointwright: lib.txt:3: 'name' names one cursor file, and . is a folder"},
         {"no cursors", "title = T\n", {}, "pointwright: lib.txt: no cursor files"},
         {"no title", "cursor = good.cur\n", {}, "pointwright: lib.txt: no title"},
         {"option outside the code page",
          "",
          {"--title", "Łuk", "--cursor", "good.cur"},
-         "pointwright: --title: 'Ł' (U+0141) cannot be written in code page 1252"},
+         "pointwright: --title: 'Ł' (U+0141) cannot be written in code page 1252", 2},
     };
     for (const Case &c : cases) {
         CAPTURE(c.what);
@@ -215,7 +300,10 @@ TEST_CASE("bad input: one line naming the file, a failure status and no output")
         Run run = RunPointwright(folder, arguments);
         CHECK(run.status == 1);
         CHECK(run.err.substr(0, c.message.size()) == c.message);
-        CHECK(std::count(run.err.begin(), run.err.end(), '\n') == 1);
+        CHECK(std::count(run.err.begin(), run.err.end(), '\n') == c.lines);
+        if (c.lines == 2)
+            CHECK(run.err.find(": no code page is given, and 1252 cannot hold every text and "
+                               "name; code page 1250 (or 1257) can: ") != std::string::npos);
         CHECK_FALSE(fs::exists(folder / "out.exe"));
         CHECK_FALSE(LeftoversIn(folder));
     }
@@ -302,10 +390,23 @@ TEST_CASE("double-byte names come back whole in their code page") {
                                       "--stub", "stub.exe"});
     CHECK(run.status == 0);
     CHECK(run.err == "");
-    Run extract = RunPointwright(folder, {"extract", "out.exe", "back", "--codepage", "932"});
+    // The package does not record its code page: bytes that form Shift-JIS characters are
+    // read as such, with a warning.
+    Run extract = RunPointwright(folder, {"extract", "out.exe", "back"});
     CHECK(extract.status == 0);
+    CHECK(extract.err == "pointwright: warning: out.exe: its texts or names hold bytes above "
+                         "0x7F and no --codepage was given: they are read in Shift-JIS "
+                         "(Japanese, code page 932), in which they form valid double-byte "
+                         "characters (as they also do in 936); give --codepage if they look "
+                         "wrong\n"
+                         "pointwright: warning: back/library.txt: builds an installer that "
+                         "differs from out.exe: its stub is not the one built into this "
+                         "pointwright (build with the same --stub)\n");
     CHECK(ReadFile(folder / "back" / "カーソル.cur") == TinyCursor(0x10));
     CHECK(ReadFile(folder / "back" / "ポインタ.cur") == TinyCursor(0x20));
+    Run given = RunPointwright(folder, {"inspect", "out.exe", "--codepage", "932"});
+    CHECK(given.err.empty());
+    CHECK(given.out.find("title: カーソル\n") == 0);
 }
 
 TEST_CASE("a cursor the installer would leave out is not stored, and inspect names it") {
@@ -433,6 +534,28 @@ TEST_CASE("language sections that hide a page or a '#' the installer drops are b
     }
 }
 
+TEST_CASE("a misspelt language directive fails the build, every one named") {
+    fs::path folder = Scratch("directive-slips");
+    FakeStub(folder);
+    WriteFile(folder / "good.cur", TinyCursor());
+    WriteFile(folder / "licence.txt", std::string("#ifenglsh\nEnglish.\n#endif\n"
+                                                  "#ifdeutsch\nDeutsch.\n#endif\n"));
+    WriteFile(folder / "information.txt", std::string("Read #1 first.\n#ifen\nHi.\n#endf\n"));
+    Run run = RunPointwright(folder, {"build", "--title", "T", "--licence", "licence.txt",
+                                      "--information", "information.txt", "good.cur", "-o",
+                                      "out.exe", "--stub", "stub.exe"});
+    CHECK(run.status == 1);
+    CHECK(run.err == "pointwright: information.txt:2: '#ifen' is not a language directive (did "
+                     "you mean '#ifenglish'?)\n"
+                     "pointwright: information.txt:4: '#endf' is not a language directive (did "
+                     "you mean '#endif'?)\n"
+                     "pointwright: licence.txt:1: '#ifenglsh' is not a language directive (did "
+                     "you mean '#ifenglish'?)\n"
+                     "pointwright: licence.txt:4: '#ifdeutsch' is not a language directive (did "
+                     "you mean '#ifgerman'?)\n");
+    CHECK_FALSE(fs::exists(folder / "out.exe"));
+}
+
 TEST_CASE("inspect --lang shows the information and licence texts as that language sees them") {
     fs::path folder = Scratch("inspect-lang");
     FakeStub(folder);
@@ -470,13 +593,54 @@ TEST_CASE("inspect --lang shows the information and licence texts as that langua
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         Run run = RunPointwright(folder, arguments);
         CHECK(run.status == 0);
-        size_t from = run.out.find("about:"), to = run.out.find("total size:");
+        size_t from = run.out.find("about:"), to = run.out.find("installer:");
         REQUIRE(to != std::string::npos);
         CHECK(run.out.substr(from, to - from) == c.texts);
     }
 
-    Run unknown = RunPointwright(folder, {"inspect", "out.exe", "--lang", "german"});
+    Run named = RunPointwright(folder, {"inspect", "out.exe", "--lang", "German"});
+    CHECK(named.status == 0);
+    CHECK(named.out.find("licence: Lizenz.\n") != std::string::npos);
+    Run unknown = RunPointwright(folder, {"inspect", "out.exe", "--lang", "italian"});
     CHECK(unknown.status == 2);
-    CHECK(unknown.err == "pointwright: --lang: unknown language 'german' (use one of en, fr, de, "
-                         "nl, ru, zh, sr) (see pointwright inspect --help)\n");
+    CHECK(unknown.err == "pointwright: --lang: unknown language 'italian' (use one of en, fr, "
+                         "de, nl, ru, zh, sr, or the languages' names) (see pointwright inspect "
+                         "--help)\n");
+}
+
+TEST_CASE("inspect tells a signed installer and bytes after the package") {
+    fs::path folder = Scratch("inspect-signed");
+    WriteFile(folder / "a.cur", TinyCursor());
+    REQUIRE(RunPointwright(folder, {"build", "--title", "T", "a.cur", "-o", "out.exe"}).status == 0);
+    const std::string quiet = " >/dev/null 2>&1";
+    REQUIRE(std::system(("cd " + Quote(folder.string()) +
+                         " && openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 "
+                         "-subj /CN=Test -keyout author.key -out author.crt" + quiet +
+                         " && osslsigncode sign -certs author.crt -key author.key -h sha256 "
+                         "-in out.exe -out signed.exe" + quiet)
+                            .c_str()) == 0);
+    const size_t size = ReadFile(folder / "out.exe").size();
+    // Signing pads the installer to a multiple of 8 bytes, then appends the signature.
+    const size_t signedSize = ReadFile(folder / "signed.exe").size();
+    const size_t signature = signedSize - (size + 7) / 8 * 8;
+    Bytes trailing = ReadFile(folder / "out.exe");
+    trailing.insert(trailing.end(), 10, 'x');
+    WriteFile(folder / "trailing.exe", trailing);
+    struct Case {
+        std::string file, line;
+    } cases[] = {
+        {"out.exe", "installer: " + std::to_string(size) + " bytes, not signed\n"},
+        {"signed.exe", "installer: " + std::to_string(signedSize) +
+                           " bytes, signed (an Authenticode signature of " +
+                           std::to_string(signature) + " bytes, not verified here)\n"},
+        {"trailing.exe", "installer: " + std::to_string(size + 10) + " bytes, not signed; 10 "
+                         "other bytes after the package, which the installer never reads\n"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.file);
+        Run run = RunPointwright(folder, {"inspect", c.file});
+        CHECK(run.status == 0);
+        CHECK(run.out.find("\n" + c.line + "package: " + std::to_string(size - PACKAGE_OFFSET - 4) +
+                           " bytes, packed from ") != std::string::npos);
+    }
 }

@@ -167,10 +167,20 @@ TEST_CASE("cursors come positionally, after --cursor and as folders in name orde
     WriteFile(folder / "lib.txt", std::string("title = T\ncursor = z.cur\n"));
     CHECK(RunPointwright(folder, {"build", "lib.txt", "--stub", "stub.exe"}).status == 0);
     CHECK(fs::exists(folder / "lib.exe"));
+    // A text file among the cursors, as a shell pattern picks it up, is named.
+    WriteFile(folder / "set" / "readme.txt", std::string("Cursors for the set.\n"));
+    Run picked = build({"set/A.ani", "set/readme.txt", "set/b.cur"}, "picked.exe");
+    CHECK(picked.status == 2);
+    CHECK(StartsWith(picked.err, "pointwright: set/readme.txt is a text file, so it is read as "
+                                 "a library description: give either"));
+    Run unmatched = build({"set/*.cru", "z.cur"}, "unmatched.exe");
+    CHECK(unmatched.status == 1);
+    CHECK(unmatched.err == "pointwright: set/*.cru: no file matches this pattern\n");
     Run both = RunPointwright(folder, {"build", "lib.txt", "z.cur", "--stub", "stub.exe"});
     CHECK(both.status == 2);
-    CHECK(StartsWith(both.err, "pointwright: give either a library description or --title and "
-                               "cursor files, not both"));
+    CHECK(both.err == "pointwright: lib.txt is a text file, so it is read as a library "
+                      "description: give either a library description or --title and cursor "
+                      "files, not both (see pointwright build --help)\n");
 }
 
 TEST_CASE("help, version and usage errors") {
@@ -178,7 +188,7 @@ TEST_CASE("help, version and usage errors") {
     Run overview = RunPointwright(folder, {"--help"});
     CHECK(overview.status == 0);
     CHECK(StartsWith(overview.out, "usage: pointwright COMMAND"));
-    for (const char *command : {"build", "inspect", "extract", "preview"}) {
+    for (const char *command : {"init", "build", "check", "inspect", "extract", "preview"}) {
         CAPTURE(command);
         std::string start = std::string("usage: pointwright ") + command + " ";
         for (std::vector<std::string> arguments :
@@ -225,7 +235,8 @@ TEST_CASE("help, version and usage errors") {
          "build needs -o OUT.exe when the library is given by options (see pointwright build "
          "--help)"},
         {{"build", "a.txt", "b.txt"},
-         "build takes one library description, not 2 (see pointwright build --help)"},
+         "build takes one library description, not 2 (a.txt and b.txt) (see pointwright build "
+         "--help)"},
     };
     for (const Case &c : cases) {
         CAPTURE(c.message);
@@ -290,4 +301,141 @@ TEST_CASE("a file that is no cursor is refused from its first bytes; a huge curs
     CHECK(warned.err == "pointwright: warning: big.cur: is 17.0 MB; the installer reads each "
                         "cursor whole into memory to list it, and no cursor needs a file this "
                         "large\n");
+}
+
+TEST_CASE("build reports every problem at once: a missing title beside missing cursors, a "
+          "blank title, a missing output folder") {
+    fs::path folder = Scratch("all-at-once");
+    FakeStub(folder);
+    WriteFile(folder / "good.cur", TinyCursor());
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"build", "lib.txt", "-o", "dist/out.exe"},
+         "pointwright: lib.txt: no title: a library needs one\n"
+         "pointwright: dist/out.exe: cannot be written: there is no folder dist\n"
+         "pointwright: gone.cur: cannot be read (No such file or directory)\n"},
+        {{"build", "--title", " \t ", "good.cur", "-o", "out.exe"},
+         "pointwright: --title: the title is blank: a library needs one the installer can "
+         "show\n"},
+        {{"build", "--title", "T", "good.cur", "-o", "good.cur/out.exe"},
+         "pointwright: good.cur/out.exe: cannot be written: good.cur is not a folder\n"},
+    };
+    WriteFile(folder / "lib.txt", std::string("author = A\ncursor = gone.cur\n"));
+    for (const Case &c : cases) {
+        CAPTURE(c.err);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--stub", "stub.exe"});
+        Run run = RunPointwright(folder, arguments);
+        CHECK(run.status == 1);
+        CHECK(run.err == c.err);
+        CHECK_FALSE(fs::exists(folder / "out.exe"));
+    }
+}
+
+TEST_CASE("build says what it made; -q says nothing, -v names each cursor; check writes "
+          "nothing") {
+    fs::path folder = Scratch("summary");
+    FakeStub(folder);
+    WriteFile(folder / "Arrow.cur", TinyCursor());
+    WriteFile(folder / "Busy.ani", TinyAnimatedCursor());
+    Bytes icon = TinyCursor();
+    icon[2] = 1; // an icon file: no hot spot
+    WriteFile(folder / "Logo.ico", icon);
+    const std::vector<std::string> library = {"--title", "T", "Arrow.cur", "Busy.ani",
+                                              "--stub", "stub.exe"};
+    auto run = [&](std::vector<std::string> options) {
+        std::vector<std::string> arguments = {"build"};
+        arguments.insert(arguments.end(), library.begin(), library.end());
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return RunPointwright(folder, arguments);
+    };
+    Run plain = run({"-o", "out.exe"});
+    CHECK(plain.status == 0);
+    CHECK(plain.err.empty());
+    const size_t size = ReadFile(folder / "out.exe").size();
+    CHECK(StartsWith(plain.out, "out.exe: 2 cursors (248 bytes of cursor files), package 333 "
+                                "bytes packed to "));
+    CHECK(plain.out.find("bytes (") != std::string::npos);
+    CHECK(plain.out.find("%) by libdeflate at level 12, installer " +
+                         std::to_string(size / 100 / 10.0).substr(0, 4) + " KB, in ") !=
+          std::string::npos);
+    CHECK(Lines(plain.out) == 1);
+
+    Run quiet = run({"-o", "sheet.png", "-q", "Logo.ico"});
+    CHECK(quiet.status == 0);
+    CHECK(quiet.out.empty());
+    CHECK(quiet.err.empty());
+    Run verbose = run({"-o", "sheet.png", "--verbose", "Logo.ico"});
+    CHECK(verbose.status == 0);
+    CHECK(verbose.err ==
+          "pointwright: warning: Logo.ico: is an icon, not a cursor: it has no hot spot, so "
+          "Windows would point with its top left corner\n"
+          "pointwright: warning: sheet.png: an installer is a Windows program, but its name "
+          "does not end in .exe\n");
+    CHECK(StartsWith(verbose.out, "Arrow.cur: static, 86 bytes, as \"Arrow\"\n"
+                                  "Busy.ani: animated, 162 bytes, as \"Busy\"\n"
+                                  "Logo.ico: static, 86 bytes, as \"Logo\"\n"
+                                  "sheet.png: 3 cursors"));
+
+    for (const char *command : {"check", "build"}) {
+        CAPTURE(command);
+        std::vector<std::string> arguments = {command, "--title", "T", "Arrow.cur", "Busy.ani"};
+        if (std::string(command) == "build")
+            arguments.push_back("--dry-run");
+        Run check = RunPointwright(folder, arguments);
+        CHECK(check.status == 0);
+        CHECK(check.out == "command line: no problem found: 2 cursors (248 bytes of cursor "
+                           "files) in code page 1252; nothing was written\n");
+    }
+    Run failing = RunPointwright(folder, {"check", "--title", "T", "Arrow.cur", "gone.cur"});
+    CHECK(failing.status == 1);
+    CHECK(failing.err == "pointwright: gone.cur: cannot be read (No such file or directory)\n");
+    CHECK(RunPointwright(folder, {"build", "-q", "-v"}).status == 2);
+}
+
+TEST_CASE("init writes a description of a folder that builds as it is") {
+    fs::path folder = Scratch("init");
+    fs::create_directories(folder / "Autumn Set" / "more");
+    WriteFile(folder / "Autumn Set" / "b.cur", TinyCursor(0x10));
+    WriteFile(folder / "Autumn Set" / "A.ani", TinyAnimatedCursor());
+    WriteFile(folder / "Autumn Set" / "more" / "c.cur", TinyCursor(0x30));
+    WriteFile(folder / "Autumn Set" / fs::u8path("łuk.cur"), TinyCursor(0x40));
+    WriteFile(folder / "Autumn Set" / "License.TXT", std::string("Use freely.\n"));
+    WriteFile(folder / "Autumn Set" / "notes.txt", std::string("not a text the installer shows"));
+    Run init = RunPointwright(folder, {"init", "Autumn Set"});
+    CHECK(init.status == 0);
+    CHECK(init.err.empty());
+    CHECK(init.out == "Autumn Set/library.txt: 4 cursors, License.TXT as the licence; edit it, "
+                      "then: pointwright build Autumn Set/library.txt\n");
+    const std::string description = ReadText(folder / "Autumn Set" / "library.txt");
+    CHECK(description.find("title = Autumn Set\n") != std::string::npos);
+    CHECK(description.find("# about = about.txt\n") != std::string::npos);
+    CHECK(description.find("licence = License.TXT\n"
+                           "codepage = 1250\n"
+                           "cursor = A.ani\ncursor = b.cur\ncursor = more/c.cur\n"
+                           "cursor = łuk.cur\n") != std::string::npos);
+    Run build = RunPointwright(folder, {"build", "Autumn Set/library.txt", "-q"});
+    CHECK(build.status == 0);
+    CHECK(build.err.empty());
+    Run inspect = RunPointwright(folder, {"inspect", "library.exe"});
+    CHECK(inspect.out.find("licence: Use freely.\n") != std::string::npos);
+    CHECK(inspect.out.find("entries: 4\n") != std::string::npos);
+
+    // Never over a description that is there; a folder without cursors has none to write.
+    Run again = RunPointwright(folder, {"init", "Autumn Set"});
+    CHECK(again.status == 1);
+    CHECK(again.err == "pointwright: Autumn Set/library.txt: already exists; pointwright never "
+                       "overwrites a file\n");
+    fs::create_directories(folder / "empty");
+    Run empty = RunPointwright(folder, {"init", "empty"});
+    CHECK(empty.status == 1);
+    CHECK(empty.err == "pointwright: empty: holds no .cur or .ani file, in it or in its folders\n");
+    CHECK_FALSE(fs::exists(folder / "empty" / "library.txt"));
+    // Written elsewhere, its paths lead to the folder.
+    Run elsewhere = RunPointwright(folder, {"init", "Autumn Set", "-o", "set.txt", "-q"});
+    CHECK(elsewhere.status == 0);
+    CHECK(ReadText(folder / "set.txt").find("cursor = Autumn Set/more/c.cur\n") !=
+          std::string::npos);
 }

@@ -149,9 +149,12 @@ inline std::string Quote(const std::string &argument) {
     return quoted + "'";
 }
 
-// Runs pointwright in folder, so that the messages show the paths as given.
-inline Run RunPointwright(const fs::path &folder, const std::vector<std::string> &arguments) {
-    std::string command = "cd " + Quote(folder.string()) + " && " + Quote(POINTWRIGHT_PROGRAM);
+// Runs pointwright in folder, so that the messages show the paths as given; a shell command
+// may go before it ("ulimit -f 40"). A program ended by a signal has the status 128 + signal.
+inline Run RunPointwright(const fs::path &folder, const std::vector<std::string> &arguments,
+                          const std::string &before = "") {
+    std::string command = "cd " + Quote(folder.string()) + " && " +
+                          (before.empty() ? "" : before + " && ") + Quote(POINTWRIGHT_PROGRAM);
     for (const std::string &argument : arguments)
         command += " " + Quote(argument);
     fs::path out = folder / ".stdout", err = folder / ".stderr";

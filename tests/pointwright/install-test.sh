@@ -33,7 +33,9 @@ cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/elsewhere/Installed.exe" \
   || { cat "$work/tty.log"; fail "the build on a terminal failed"; }
 grep -q "read 0 of $count cursor files" "$work/tty.log" && grep -q "packing" "$work/tty.log" \
   || { cat -v "$work/tty.log"; fail "no progress shown on a terminal"; }
-(cd "$work/elsewhere" && "$tool" build --title T . -o quiet.exe) >"$work/quiet.log" 2>&1 || fail "the quiet build failed"
-[ ! -s "$work/quiet.log" ] || { cat -v "$work/quiet.log"; fail "progress shown outside a terminal"; }
+(cd "$work/elsewhere" && "$tool" build --title T . -o quiet.exe) >"$work/quiet.log" 2>"$work/quiet.err" || fail "the quiet build failed"
+[ ! -s "$work/quiet.err" ] || { cat -v "$work/quiet.err"; fail "progress shown outside a terminal"; }
+grep -qx "quiet.exe: $count cursors (.*), package .* packed to .* by libdeflate at level 12, installer .*, in .* s" "$work/quiet.log" \
+  || { cat -v "$work/quiet.log"; fail "no summary of the build"; }
 "$tool" --version
 echo "installed into $work/prefix; an installer of $count cursors built from $work/elsewhere"

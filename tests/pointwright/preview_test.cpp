@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <png.h>
+#include <zlib.h>
 
 using namespace fixtures;
 
@@ -81,6 +82,83 @@ Picture ReadPng(const fs::path &path) {
     picture.rgb.resize(PNG_IMAGE_SIZE(image));
     REQUIRE(png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr));
     return picture;
+}
+
+// True when the 67 x 88 cells at column left of a and b hold the same pixels.
+bool SameCell(const Picture &a, int aLeft, const Picture &b, int bLeft) {
+    for (int y = 0; y < 88; ++y)
+        for (int x = 0; x < 67; ++x)
+            if (!(a.at(aLeft + x, y) == b.at(bLeft + x, y)))
+                return false;
+    return true;
+}
+
+uint32_t BigEndian32(const Bytes &bytes, size_t at) {
+    return static_cast<uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
+           bytes[at + 3];
+}
+
+// The frames of an animated PNG of 8-bit RGB, as a player shows them: each decoded from its
+// IDAT or fdAT chunks, with the time of its fcTL.
+struct Frame {
+    Picture picture;
+    int milliseconds;
+};
+
+std::vector<Frame> ReadAnimation(const fs::path &path) {
+    Bytes png = ReadFile(path);
+    REQUIRE(png.size() > 8);
+    std::vector<Frame> frames;
+    std::vector<Bytes> data;
+    int width = 0, height = 0;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = BigEndian32(png, at);
+        const std::string type(png.begin() + at + 4, png.begin() + at + 8);
+        const Bytes body(png.begin() + at + 8, png.begin() + at + 8 + length);
+        REQUIRE(crc32(0, png.data() + at + 4, length + 4) == BigEndian32(png, at + 8 + length));
+        if (type == "IHDR") {
+            width = static_cast<int>(BigEndian32(body, 0));
+            height = static_cast<int>(BigEndian32(body, 4));
+            REQUIRE(body[8] == 8);
+            REQUIRE(body[9] == 2);
+        } else if (type == "fcTL") {
+            const int numerator = body[20] << 8 | body[21], denominator = body[22] << 8 | body[23];
+            frames.push_back({Picture{}, numerator * 1000 / (denominator ? denominator : 100)});
+            data.emplace_back();
+        } else if (type == "IDAT" || type == "fdAT") {
+            REQUIRE_FALSE(data.empty());
+            const size_t skip = type == "fdAT" ? 4 : 0; // its sequence number
+            data.back().insert(data.back().end(), body.begin() + skip, body.end());
+        }
+        at += 12 + length;
+    }
+    // Rows with their filter byte, undone as PNG defines the five filters.
+    const size_t row = static_cast<size_t>(width) * 3;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        Bytes raw((row + 1) * height);
+        uLongf size = raw.size();
+        REQUIRE(uncompress(raw.data(), &size, data[i].data(), data[i].size()) == Z_OK);
+        REQUIRE(size == raw.size());
+        Picture &picture = frames[i].picture;
+        picture.width = width, picture.height = height;
+        picture.rgb.assign(row * height, 0);
+        for (int y = 0; y < height; ++y) {
+            const unsigned char filter = raw[y * (row + 1)];
+            for (size_t x = 0; x < row; ++x) {
+                const int a = x >= 3 ? picture.rgb[y * row + x - 3] : 0;
+                const int b = y > 0 ? picture.rgb[(y - 1) * row + x] : 0;
+                const int c = x >= 3 && y > 0 ? picture.rgb[(y - 1) * row + x - 3] : 0;
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b),
+                          pc = std::abs(p - c);
+                const int predicted[] = {0, a, b, (a + b) / 2,
+                                         pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+                REQUIRE(filter <= 4);
+                picture.rgb[y * row + x] =
+                    static_cast<unsigned char>(raw[y * (row + 1) + 1 + x] + predicted[filter]);
+            }
+        }
+    }
+    return frames;
 }
 
 // The columns of a text line (x from left to right - 1, rows top to bottom - 1) that hold a
@@ -287,7 +365,8 @@ TEST_CASE("preview --steps draws every step of each animated cursor, with its ti
     for (const auto &item : fs::directory_iterator(folder / "strips"))
         written.push_back(item.path().filename().string());
     std::sort(written.begin(), written.end());
-    CHECK(written == std::vector<std::string>{"Spin (2).png", "Spin.png"});
+    CHECK(written == std::vector<std::string>{"Spin (2).animated.png", "Spin (2).png",
+                                              "Spin.animated.png", "Spin.png"});
 
     Picture sheet = ReadPng(folder / "sheet.png"), spin = ReadPng(folder / "strips" / "Spin.png");
     REQUIRE(spin.width == 3 * 67);
@@ -321,6 +400,22 @@ TEST_CASE("preview --steps draws every step of each animated cursor, with its ti
     Ink longest = InkIn(many, 0, 67, 88, 100, 192);
     CHECK(longest.last - longest.first == second.last - second.first); // "2000 ms"
 
+    SUBCASE("the animated picture plays the steps, each for its time; repeated steps as one") {
+        // As a browser reads it: the still image is the first step's cell.
+        CHECK(SameCell(ReadPng(folder / "strips" / "Spin.animated.png"), 0, sheet, 67));
+        std::vector<Frame> frames = ReadAnimation(folder / "strips" / "Spin.animated.png");
+        REQUIRE(frames.size() == 3);
+        const int times[] = {17, 1000, 100};
+        for (int step = 0; step < 3; ++step) {
+            CAPTURE(step);
+            CHECK(frames[step].milliseconds == times[step]);
+            CHECK(SameCell(frames[step].picture, 0, spin, 67 * step));
+        }
+        // 40 steps of one picture, 2 s each: one frame of 80 s.
+        std::vector<Frame> held = ReadAnimation(folder / "strips" / "Spin (2).animated.png");
+        REQUIRE(held.size() == 1);
+        CHECK(held[0].milliseconds == 80000);
+    }
     SUBCASE("without an animated cursor no folder is made, and a warning says so") {
         WriteFile(folder / "still.txt", std::string("title = Still\ncursor = Still.cur\n"));
         Run still = RunPointwright(folder, {"preview", "still.txt", "-o", "still.png",
@@ -337,5 +432,117 @@ TEST_CASE("preview --steps draws every step of each animated cursor, with its ti
         CHECK(taken.status == 1);
         CHECK(taken.err.find("pointwright: taken: cannot be created as a folder") == 0);
         CHECK_FALSE(fs::exists(folder / "other.png"));
+    }
+}
+
+TEST_CASE("preview tells its input from the bytes: cursor files, folders, an installer by any name") {
+    fs::path folder = Scratch("preview-inputs");
+    FakeStub(folder);
+    fs::create_directories(folder / "set");
+    WriteFile(folder / "set" / "Arrow.cur", TinyCursor(0x30));
+    WriteFile(folder / "set" / "Busy.ani", TinyAnimatedCursor({0x90}));
+    WriteFile(folder / "lib.txt", std::string("title = T\ncursor = set\n"));
+    REQUIRE(RunPointwright(folder, {"preview", "lib.txt", "-o", "described.png"}).status == 0);
+    REQUIRE(RunPointwright(folder, {"build", "lib.txt", "-o", "setup", "--stub", "stub.exe"})
+                .status == 0);
+    fs::copy_file(folder / "set" / "Busy.ani", folder / "busy.bin");
+
+    struct Case {
+        std::vector<std::string> inputs;
+        int cells;
+    } cases[] = {
+        {{"set"}, 2},                         // a folder, as the installer would list it
+        {{"set/Arrow.cur", "set/Busy.ani"}, 2}, // cursor files
+        {{"setup"}, 2},                       // an installer without .exe
+        {{"busy.bin"}, 1},                    // a cursor whatever its name
+    };
+    const Picture described = ReadPng(folder / "described.png");
+    for (const Case &c : cases) {
+        CAPTURE(c.inputs.front());
+        std::vector<std::string> arguments = {"preview"};
+        arguments.insert(arguments.end(), c.inputs.begin(), c.inputs.end());
+        arguments.insert(arguments.end(), {"-o", "sheet.png", "--rows", "1"});
+        Run run = RunPointwright(folder, arguments);
+        REQUIRE(run.status == 0);
+        CHECK(run.out.empty());
+        CHECK(run.err.empty());
+        Picture sheet = ReadPng(folder / "sheet.png");
+        CHECK(sheet.width == c.cells * 67);
+        CHECK(sheet.at(c.cells == 1 ? 31 : 67 + 31, 29) == Rgb{0x90, 0x90, 0x90});
+        if (c.cells == 2)
+            CHECK(sheet.at(31, 29) == described.at(31, 29));
+        fs::remove(folder / "sheet.png");
+    }
+
+    // One clear line for anything else, and nothing written.
+    WriteFile(folder / "noise.dat", Bytes{0x00, 0x01, 0x02, 0xFF, 0x10, 0x00, 0x7F});
+    WriteFile(folder / "binary.txt", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+    struct Refused {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    } refused[] = {
+        {{"preview", "noise.dat", "-o", "sheet.png"}, 1,
+         "pointwright: noise.dat: is neither a cursor file, an installer nor a library "
+         "description (its bytes are not text)\n"},
+        {{"preview", "set/*.cru", "-o", "sheet.png"}, 1,
+         "pointwright: set/*.cru: no file matches this pattern\n"},
+        {{"preview", "lib.txt", "set", "-o", "sheet.png"}, 2,
+         "pointwright: preview takes one installer or library description, or cursor files and "
+         "folders (lib.txt is a text file) (see pointwright preview --help)\n"},
+        {{"build", "binary.txt"}, 1,
+         "pointwright: binary.txt: not a library description: its bytes are not text (nor is "
+         "it a cursor file)\n"},
+        {{"build", "noise.dat"}, 1,
+         "pointwright: noise.dat: not a library description: its bytes are not text (nor is "
+         "it a cursor file)\n"},
+        {{"inspect", "set/Busy.ani"}, 1,
+         "pointwright: set/Busy.ani: is a cursor file, not an installer (pointwright preview "
+         "set/Busy.ani -o SHEET.png draws it)\n"},
+        {{"extract", "lib.txt", "back"}, 1,
+         "pointwright: lib.txt: is a text file, not an installer (for a library description, "
+         "pointwright build lib.txt makes one)\n"},
+        {{"inspect", "set"}, 1, "pointwright: set: is a folder, not an installer\n"},
+    };
+    for (const Refused &c : refused) {
+        CAPTURE(c.arguments[1]);
+        Run run = RunPointwright(folder, c.arguments);
+        CHECK(run.status == c.status);
+        CHECK(run.err == c.err);
+        CHECK(run.out.empty());
+        CHECK_FALSE(fs::exists(folder / "sheet.png"));
+        CHECK_FALSE(fs::exists(folder / "back"));
+    }
+}
+
+TEST_CASE("preview draws Japanese, Chinese and Korean names in a font that has them") {
+    fs::path folder = Scratch("preview-cjk");
+    // Four characters each: drawn as the boxes of a font without them, the two names would
+    // look the same.
+    struct Case {
+        int codePage;
+        std::string first, second;
+    } cases[] = {
+        {932, "カーソル", "ポインタ"},
+        {936, "光标指针", "鼠标忙碌"},
+        {949, "마우스커", "포인터들"},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.codePage);
+        fs::remove_all(folder / "set");
+        fs::create_directories(folder / "set");
+        WriteFile(folder / "set" / fs::u8path(c.first + ".cur"), TinyCursor());
+        WriteFile(folder / "set" / fs::u8path(c.second + ".cur"), TinyCursor());
+        Run run = RunPointwright(folder, {"preview", "set", "-o", "sheet.png", "--rows", "1",
+                                          "--codepage", std::to_string(c.codePage)});
+        REQUIRE(run.status == 0);
+        Picture sheet = ReadPng(folder / "sheet.png");
+        REQUIRE(sheet.width == 2 * 67);
+        bool differ = false;
+        for (int y = 60; y < 71; ++y)
+            for (int x = 0; x < 66; ++x)
+                differ = differ || !(sheet.at(x, y) == sheet.at(67 + x, y));
+        CHECK(differ);
+        CHECK(InkIn(sheet, 0, 66, 60, 71, 128).first >= 0);
     }
 }

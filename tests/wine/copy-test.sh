@@ -261,7 +261,7 @@ double-byte)
     args+=(--cursor "$src/${names[$i]}.${file##*.}")
   done
   title="カーソル集"
-  "$pointwright" build --title "$title" --codepage 932 "${args[@]}" -o "$work/japanese.exe" >"$work/build.log" 2>&1 \
+  "$pointwright" build --title "$title" --codepage 932 "${args[@]}" -o "$work/japanese.exe" 2>"$work/build.log" >/dev/null \
     || { cat "$work/build.log"; fail "pointwright build failed"; }
   [ ! -s "$work/build.log" ] || { cat "$work/build.log"; fail "pointwright warned about the names"; }
   user=$("$env" "$build" user-folder)

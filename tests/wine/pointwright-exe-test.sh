@@ -41,8 +41,9 @@ LC_ALL=C "$pointwright" build --title "From Windows" cursors/*.ani cursors/*.cur
   || fail "the native pointwright failed"
 
 cmp -s -n "$(stat -c %s "$stub")" "$stub" windows.exe || fail "windows.exe does not start with the stub"
-"$pointwright" inspect windows.exe >windows.txt || fail "inspect windows.exe failed"
-"$pointwright" inspect native.exe >native.txt || fail "inspect native.exe failed"
+# The sizes differ by packer (zlib against libdeflate); the texts and entries may not.
+"$pointwright" inspect windows.exe | grep -v '^installer: \|^package: ' >windows.txt || fail "inspect windows.exe failed"
+"$pointwright" inspect native.exe | grep -v '^installer: \|^package: ' >native.txt || fail "inspect native.exe failed"
 diff -u native.txt windows.txt || fail "pointwright.exe packed other cursors, or in another order"
 echo "pointwright.exe expanded the patterns to $(grep -c bytes windows.txt) cursors, in name order"
 "$pointwright" extract windows.exe extracted >/dev/null || fail "extract windows.exe failed"
