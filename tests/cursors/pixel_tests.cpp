@@ -25,6 +25,9 @@ doctest::String toString(const Bgr &c)
 
 const Bgr kWhite = {255, 255, 255}, kBlack = {0, 0, 0};
 const Bgr kWindow = {50, 100, 200};  // a window colour unlike any image colour below
+// An inverting pixel shows what the screen under it would become: the window colour inverted
+// (black over white), never a fixed black that a dark window would swallow.
+const Bgr kInverse = {255 - 50, 255 - 100, 255 - 200};
 
 // Palette entry i is (i, 2i, 3i): entry 0 is black, and every entry tells its index apart.
 Bgr Entry(int i)
@@ -70,10 +73,10 @@ TEST_CASE("pixel rules: colour by bit count, AND mask or alpha, blend over the w
     const Case cases[] = {
         {"1-bit: set is white, clear is black, the blue and yellow palette unused", 1, {0x80},
          0x00, false, kWhite, kBlack},
-        {"1-bit with AND: XOR 0 is the window, XOR 1 is black", 1, {0x40}, 0xC0, false,
-         kWindow, kBlack},
-        {"24-bit: AND clear keeps the colour, AND set on a colour is black", 24,
-         {10, 20, 30, 10, 20, 30}, 0x40, false, {10, 20, 30}, kBlack},
+        {"1-bit with AND: XOR 0 is the window, XOR 1 inverts it", 1, {0x40}, 0xC0, false,
+         kWindow, kInverse},
+        {"24-bit: AND clear keeps the colour, AND set on a colour inverts the window", 24,
+         {10, 20, 30, 10, 20, 30}, 0x40, false, {10, 20, 30}, kInverse},
         {"24-bit black: AND set is the window, AND clear black", 24, {0, 0, 0, 0, 0, 0}, 0x80,
          false, kWindow, kBlack},
         {"32-bit: alpha 128 red and alpha 1 black over white", 32, {0, 0, 255, 128, 0, 0, 0, 1},
@@ -84,8 +87,8 @@ TEST_CASE("pixel rules: colour by bit count, AND mask or alpha, blend over the w
          kWindow, {9, 9, 9}},
         {"4-bit: high nibble first, palette blue, green, red", 4, {0x3A}, 0x00, false, Entry(3),
          Entry(10)},
-        {"4-bit with AND: a colour is black, palette black is the window", 4, {0x30}, 0xC0,
-         false, kBlack, kWindow},
+        {"4-bit with AND: a colour inverts the window, palette black is the window", 4, {0x30},
+         0xC0, false, kInverse, kWindow},
         {"8-bit: 256 palette entries although colours-used says 16", 8, {200, 16}, 0x00, false,
          Entry(200), Entry(16), 16},
         {"16-bit: no colour rule, drawn black, the AND mask still cuts", 16,
