@@ -1,10 +1,8 @@
 #include "install/copy_plan.h"
+#include "install/files.h"
 #include "package/names.h"
 
 #include <string.h>
-
-// The ANSI file functions take paths of at most 259 characters.
-enum { LONGEST_PATH = 259 };
 
 static const char *ExtensionOf(int animated)
 {

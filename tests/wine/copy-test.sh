@@ -25,6 +25,9 @@
 #   double-byte  (run under ja_JP) a library in code page 932 whose names and title hold
 #                characters with a second byte 0x5C or 0x7C: the default folder and the files
 #                carry the names the author gave, read back from the Linux side
+#   double-byte-numbered
+#                (run under ja_JP) a cursor named 矢印(2) installed twice into one folder: the
+#                second copy's name drops the whole character before "(", read back from Linux
 # Scenarios that mount file systems need root; without the right to mount they are skipped
 # (exit 77).
 set -uo pipefail
@@ -280,6 +283,23 @@ double-byte)
   done
   [ "$(ls "$dest" | wc -l)" = 3 ] || { ls "$dest"; fail "expected three files"; }
   rm -rf "$dest"
+  ;;
+double-byte-numbered)
+  # 矢印 is 96 EE 88 F3 in code page 932: cutting one byte before "(" leaves a lone lead byte.
+  name="矢印(2)"
+  file=$(file_of "${order[0]}")
+  src="$work/cursors"
+  mkdir -p "$src"
+  cp "$work/expected/$file" "$src/$name.${file##*.}"
+  "$pointwright" build --title "Numbered" --codepage 932 --cursor "$src/$name.${file##*.}" \
+    -o "$work/numbered.exe" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "pointwright build failed"; }
+  dest="$work/dest"
+  for run in 1 2; do
+    install "$work/numbered.exe" "$dest" "INSTALLDONE>2" exit || fail "installation $run failed"
+  done
+  expected=$(printf '%s f\n%s f' "矢.${file##*.}" "$name.${file##*.}" | LC_ALL=C sort)
+  [ "$(listing "$dest")" = "$expected" ] || { listing "$dest" | od -c | head; fail "unexpected names"; }
+  same_bytes "$src/$name.${file##*.}" "$dest/矢.${file##*.}"
   ;;
 *)
   echo "unknown scenario $scenario"; exit 2 ;;
