@@ -16,13 +16,11 @@ enum { IDC_START_COPY = 10028 };
 // The controller answers 3 from this page with the error page.
 enum { RESULT_COPY_FAILED = RESULT_BACK };
 
-// The pacing of the copy: a pause before the first file and after the last, and one after
-// each file that together never take longer than PACING_PER_FILE_TOTAL, however many files
-// there are, so that the whole pacing stays within two seconds.
-enum { PAUSE_BEFORE = 500, PAUSE_PER_FILE = 60, PACING_PER_FILE_TOTAL = 500, PAUSE_AFTER = 1000 };
-
 // Set while the copy runs: the page keeps the wait cursor whatever the pointer passes over.
 static bool Copying;
+
+// When the copy started, by GetTickCount: its pacing is reckoned from then (PacingWait).
+static DWORD CopyStart;
 
 static void ShowCursorShape(const char *shape)
 {
@@ -116,23 +114,27 @@ static bool WriteEntry(HWND page, const CursorEntry *entry)
     return true;
 }
 
+// Waits until the copy's schedule lets it go on past done files, answering meanwhile.
+static void Pace(HWND page, unsigned int done)
+{
+    WaitAnswering(page, PacingWait(GetTickCount() - CopyStart, done,
+                                   (unsigned int)Package.entryCount));
+}
+
 static int CopyEntries(HWND page)
 {
     if (!CreateFolderPath(DestinationFolder))
         return RESULT_COPY_FAILED;
     // The label and the bar are painted whenever the copy waits, which it does after each file.
-    WaitAnswering(page, PAUSE_BEFORE);
-    const unsigned int count = (unsigned int)Package.entryCount;
-    DWORD pause = PAUSE_PER_FILE;
-    if (count && PACING_PER_FILE_TOTAL / count < pause)
-        pause = PACING_PER_FILE_TOTAL / count;
+    Pace(page, 0);
+    unsigned int done = 0;
     CopyProgress progress;
-    StartCopyProgress(&progress, count);
+    StartCopyProgress(&progress, (unsigned int)Package.entryCount);
     for (const CursorEntry *entry = Package.entries; entry; entry = entry->next) {
         if (!WriteEntry(page, entry))
             return RESULT_COPY_FAILED;
         SetProgress(page, AdvanceCopyProgress(&progress));
-        WaitAnswering(page, pause);
+        Pace(page, ++done);
     }
     SetProgress(page, FINAL_COPY_POSITION);
     return RESULT_NEXT;
@@ -142,11 +144,12 @@ static void CopyAll(HWND page)
 {
     Copying = true;
     ShowCursorShape(IDC_WAIT);
+    CopyStart = GetTickCount();
     const int result = CopyEntries(page);
     ShowCursorShape(IDC_ARROW);
     Copying = false;
     if (result == RESULT_NEXT)
-        WaitAnswering(page, PAUSE_AFTER);
+        Pace(page, (unsigned int)Package.entryCount + 1);
     EndDialog(page, result);
 }
 
