@@ -104,14 +104,8 @@ static bool WriteEntry(HWND page, const CursorEntry *entry)
     HANDLE file = CreateFreshFile(path);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    const bool written = WriteEntryBytes(file, entry);
-    CloseHandle(file);
-    if (!written) {
-        // Only this run made this file, so only a part of a cursor is lost.
-        DeleteFileA(path);
-        return false;
-    }
-    return true;
+    // Only this run made the file, so a failed write loses only a part of a cursor.
+    return CloseFreshFile(file, path, WriteEntryBytes(file, entry));
 }
 
 // Waits until the copy's schedule lets it go on past done files, answering meanwhile.
