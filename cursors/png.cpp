@@ -49,14 +49,13 @@ static bool NextPngChunk(const ByteSpan *block, ReadOffset *offset, PngChunk *ch
     return true;
 }
 
-// Chunk types are four ASCII letters: anything else is no PNG chunk.
-static bool IsChunkName(unsigned int type)
+// A chunk type, the four bytes before the chunk's data, is four ASCII letters: anything else
+// is no PNG chunk.
+static bool IsChunkName(const unsigned char *type)
 {
-    for (int i = 0; i < 4; i++, type >>= 8) {
-        const unsigned int letter = (type & 0xFF) | 32;
-        if (letter < 'a' || letter > 'z')
+    for (int i = 0; i < 4; i++)
+        if ((unsigned int)((type[i] | 32) - 'a') > 'z' - 'a')
             return false;
-    }
     return true;
 }
 
@@ -112,7 +111,7 @@ int ReadPngHeader(const unsigned char *block, unsigned int length, PngHeader *he
     bool palette = false;
     while (true) {
         const unsigned int start = offset;
-        if (!NextPngChunk(&span, &offset, &chunk) || !IsChunkName(chunk.type))
+        if (!NextPngChunk(&span, &offset, &chunk) || !IsChunkName(chunk.data - 4))
             return NO_IMAGE_PNG_DAMAGED;
         if (chunk.type == CHUNK('I', 'E', 'N', 'D'))
             break;
