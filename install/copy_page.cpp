@@ -142,8 +142,9 @@ static void CopyAll(HWND page)
     const int result = CopyEntries(page);
     ShowCursorShape(IDC_ARROW);
     Copying = false;
+    // The end of the copy stays in view for a moment, however long the copy took.
     if (result == RESULT_NEXT)
-        Pace(page, (unsigned int)Package.entryCount + 1);
+        WaitAnswering(page, PAUSE_AFTER);
     EndDialog(page, result);
 }
 

@@ -60,14 +60,13 @@ unsigned int AdvanceCopyProgress(CopyProgress *progress)
 
 unsigned int PacingWait(unsigned int elapsed, unsigned int done, unsigned int count)
 {
-    const unsigned int files = done < count ? done : count;
-    unsigned int due = PAUSE_BEFORE + (done > count ? PAUSE_AFTER : 0);
+    unsigned int due = PAUSE_BEFORE;
     // Each file's place is reckoned from the start, so that no rounding adds up; a count is
     // far below the 8 million files that would overflow the product (each entry takes a few
     // hundred bytes of a 32-bit process).
-    if (files) {
-        const unsigned int shared = files * PACING_PER_FILE_TOTAL / count;
-        due += files * PAUSE_PER_FILE < shared ? files * PAUSE_PER_FILE : shared;
+    if (done) {
+        const unsigned int shared = done * PACING_PER_FILE_TOTAL / count;
+        due += done * PAUSE_PER_FILE < shared ? done * PAUSE_PER_FILE : shared;
     }
     return due > elapsed ? due - elapsed : 0;
 }

@@ -102,18 +102,16 @@ TEST_CASE("the pacing's schedule, reckoned from the copy's start")
         unsigned elapsed, done, count, wait;
     };
     const Case cases[] = {
-        {0, 0, 3, 500},                 // before the first file
+        {0, 0, 3, 500},     // before the first file
         {120, 0, 3, 380},
-        {500, 1, 3, 60},                // three files: 60 ms after each
+        {500, 1, 3, 60},    // three files: 60 ms after each
         {575, 2, 3, 45},
-        {700, 2, 3, 0},                 // behind the schedule: no wait
-        {680, 4, 3, 1000},              // after the last: 500 + 180 + 1000
-        {0, 1, 300, 501},               // 300 files share 500 ms: 500 * k / 300 from the start
+        {700, 2, 3, 0},     // behind the schedule: no wait
+        {0, 1, 300, 501},   // 300 files share 500 ms: 500 * k / 300 from the start
         {0, 3, 300, 505},
-        {0, 300, 300, 1000},            // nothing lost to rounding over the files
-        {1990, 301, 300, 10},
-        {2500, 301, 300, 0},
-        {0, 1, 0, 1500},                // no file: the pauses before and after
+        {0, 300, 300, 1000},  // nothing lost to rounding over the files
+        {990, 300, 300, 10},
+        {0, 0, 0, 500},     // no file: the pause before
     };
     for (const Case &c : cases) {
         CAPTURE(c.elapsed);
@@ -146,30 +144,30 @@ TEST_CASE("the pacing adds at most two seconds by the clock, whatever the timer'
                 CAPTURE(tick);
                 CAPTURE(count);
                 CAPTURE(work);
+                // The copy page's loop: the schedule's waits, then the pause after the last.
                 Clock clock = {7000, tick};
                 const unsigned long long begin = clock.now;
                 const unsigned start = clock.read();
                 unsigned long long early = 0;  // the most a file started before its place
-                auto pace = [&](unsigned done) {
-                    clock.wait(PacingWait(clock.read() - start, done, count));
-                };
-                pace(0);
+                clock.wait(PacingWait(clock.read() - start, 0, count));
                 for (unsigned done = 1; done <= count; done++) {
                     const unsigned long long place = 1000ull * PacingWait(0, done - 1, count);
                     if (place > clock.now - begin + early)
                         early = place - (clock.now - begin);
                     clock.now += work;
-                    pace(done);
+                    clock.wait(PacingWait(clock.read() - start, done, count));
                 }
-                pace(count + 1);
-                const unsigned long long schedule = 1000ull * PacingWait(0, count + 1, count);
-                const unsigned long long pacing = clock.now - begin - count * work;
-                CHECK(schedule <= 2000000);
-                CHECK(pacing <= schedule + tick);
+                const unsigned long long copied = clock.now;
+                clock.wait(PAUSE_AFTER);
+                const unsigned long long schedule = 1000ull * PacingWait(0, count, count);
+                CHECK(schedule <= 1000000);
+                CHECK(copied - begin - count * work <= schedule + tick);
+                CHECK(clock.now - begin - count * work <= schedule + 1000000 + 2 * tick);
                 CHECK(early <= tick);
-                // A quick copy keeps every pause: it ends on the schedule, within a tick.
+                // The end stays in view, and a quick copy keeps every pause.
+                CHECK(clock.now - copied + tick >= 1000000);
                 if (work * count < schedule)
-                    CHECK(clock.now - begin + tick >= schedule);
+                    CHECK(copied - begin + tick >= schedule);
             }
         }
     }
