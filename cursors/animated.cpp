@@ -50,6 +50,7 @@ struct Animation {
     ByteSpan *frames;
     unsigned int frameRoom;
     unsigned int framesRead;
+    int failure;         // why the walk stopped: not an animation, or no memory for its tables
 };
 
 static void Settle(Step *step, unsigned int framesRead)
@@ -92,11 +93,12 @@ static bool ReadAnimationHeader(Animation *animation, const ByteSpan *data, unsi
     if (stepCount > fileSize / 4)
         stepCount = fileSize / 4;
     animation->steps = (Step *)AllocateZeroed(stepCount, sizeof(Step));
-    if (!animation->steps)
+    if (animation->steps)
+        animation->frames = (ByteSpan *)AllocateZeroed(frameCount, sizeof(ByteSpan));
+    if (!animation->frames) {
+        animation->failure = NO_IMAGE_NO_MEMORY;
         return false;
-    animation->frames = (ByteSpan *)AllocateZeroed(frameCount, sizeof(ByteSpan));
-    if (!animation->frames)
-        return false;
+    }
     animation->stepCount = stepCount;
     animation->frameRoom = frameCount;
     for (unsigned int n = 0; n < stepCount; n++)
@@ -184,9 +186,9 @@ static bool WalkChunks(Animation *animation, const ByteSpan *file)
 void DecodeAnimatedCursor(CursorEntry *entry)
 {
     const ByteSpan file = {entry->fileBytes, entry->fileBytes ? entry->fileSize : 0};
-    Animation animation = {0, 0, 0, 0, 0, 0};
+    Animation animation = {0, 0, 0, 0, 0, 0, NO_IMAGE_NOT_A_CURSOR};
     if (!WalkChunks(&animation, &file)) {
-        NoteNoImage(entry, NO_IMAGE_NOT_A_CURSOR);
+        NoteNoImage(entry, animation.failure);
     } else {
         // Steps that resolve to no frame are passed over, with their time: the others still
         // show, each for its own time.

@@ -115,12 +115,15 @@ void SettlePreviewImages(CursorEntry *entry)
 {
     PreviewImage *picked = (PreviewImage *)PickPreviewImageNear(entry->images, PreviewPickSize(),
                                                                 PREVIEW_COLOUR_CLASS);
-    if (!picked || CheckImageData(picked) == NO_IMAGE_NONE)
+    int why = picked ? CheckImageData(picked) : NO_IMAGE_NONE;
+    // Out of memory says nothing about the data: the load fails rather than pass over images.
+    if (why == NO_IMAGE_NONE || why == NO_IMAGE_NO_MEMORY) {
+        NoteNoImage(entry, why);
         return;
+    }
     PreviewImage **link = &entry->images;
     entry->lastImage = 0;
     const unsigned char *lastBlock = 0;
-    int why = NO_IMAGE_NONE;
     while (PreviewImage *image = *link) {
         if (image->unchecked) {
             if (image->block != lastBlock) {
@@ -237,9 +240,11 @@ int ExplainNoImage(const unsigned char *bytes, unsigned int size)
     else
         DecodeStaticCursor(&entry);
     // A cursor that met no failure and still has no image names none: an empty directory,
-    // or no animation step that shows a frame.
-    const int why = entry.images ? NO_IMAGE_NONE
-                    : entry.noImage ? entry.noImage : NO_IMAGE_EMPTY;
+    // or no animation step that shows a frame. Memory that ran out leaves the answer open.
+    const int why = entry.noImage == NO_IMAGE_NO_MEMORY ? NO_IMAGE_NO_MEMORY
+                    : entry.images                       ? NO_IMAGE_NONE
+                    : entry.noImage                      ? entry.noImage
+                                                         : NO_IMAGE_EMPTY;
     ReleasePreviewImages(entry.images);
     return why;
 }

@@ -6,7 +6,8 @@
 
 // Reads the image at offset in buffer into a new record at the tail of entry's list, and
 // gives that record. An image that cannot be read, or a record that cannot be allocated,
-// only loses that image (null); its reason is noted in the entry.
+// gives null and has its reason noted in the entry (NO_IMAGE_NO_MEMORY for the record, which
+// fails a load: see ParseEntryList).
 PreviewImage *AppendImageAt(CursorEntry *entry, const ByteSpan *buffer, ReadOffset offset);
 
 // Checks the PNG data of the image the welcome page would pick, once a decoder has read all

@@ -1,7 +1,7 @@
 // The PNG reader: chunk layout, then the image data inflated with the zlib the program
 // already carries. Every chunk must lie wholly inside the block (read through the bounded
-// reader), and the data must fill
-// exactly the rows the header declares: a stream that does not is damaged and shows nothing.
+// reader), and the data must fill the rows the header declares: a stream that does not is
+// damaged and shows nothing. Where the format leaves a choice, it reads as libpng does.
 #include "cursors/png.h"
 
 #include <stdlib.h>
@@ -49,8 +49,18 @@ static bool NextPngChunk(const ByteSpan *block, ReadOffset *offset, PngChunk *ch
     return true;
 }
 
-// By colour type: the sample depths it may have (depths are powers of two, so each depth is
-// its own bit), and its channels.
+// A chunk type, the four bytes before the chunk's data, is four ASCII letters: anything else
+// is no PNG chunk.
+static bool IsChunkName(const unsigned char *type)
+{
+    for (int i = 0; i < 4; i++)
+        if ((unsigned int)((type[i] | 32) - 'a') > 'z' - 'a')
+            return false;
+    return true;
+}
+
+// By colour type: the sample depths it may have (each a power of two, its own bit), and its
+// channels.
 static const unsigned char DepthsAllowed[7] = {1 | 2 | 4 | 8 | 16, 0,     8 | 16, 1 | 2 | 4 | 8,
                                                8 | 16,             0,     8 | 16};
 static const unsigned char Channels[7] = {1, 0, 3, 1, 2, 0, 4};
@@ -65,11 +75,11 @@ static int ReadImageHeader(const PngChunk *chunk, PngHeader *header)
     header->depth = data[8];
     header->colourType = data[9];
     if (header->width - 1 >= 0x7FFFFFFFu || header->height - 1 >= 0x7FFFFFFFu ||
-        header->depth > 16 || header->colourType > 6 ||
+        header->depth > 16 || header->depth & (header->depth - 1) || header->colourType > 6 ||
         !(DepthsAllowed[header->colourType] & header->depth) || data[10] != 0 || data[11] != 0 ||
         data[12] > 1)
         return NO_IMAGE_PNG_DAMAGED;
-    if (header->depth == 16 || data[12] == 1)
+    if (data[12] == 1)
         return NO_IMAGE_PNG_UNSUPPORTED;
     const unsigned int bits = header->depth * Channels[header->colourType];
     unsigned int rowBits, surface;
@@ -98,16 +108,18 @@ int ReadPngHeader(const unsigned char *block, unsigned int length, PngHeader *he
         return outcome;
     // 0: before the data; 1: in the run of IDAT chunks; 2: past it.
     int data = 0;
+    bool palette = false;
     while (true) {
         const unsigned int start = offset;
-        if (!NextPngChunk(&span, &offset, &chunk))
+        if (!NextPngChunk(&span, &offset, &chunk) || !IsChunkName(chunk.data - 4))
             return NO_IMAGE_PNG_DAMAGED;
         if (chunk.type == CHUNK('I', 'E', 'N', 'D'))
             break;
         if (chunk.type == CHUNK('I', 'D', 'A', 'T')) {
-            // The data is one stream: a second run of IDAT chunks cannot continue it.
+            // The data is one run of chunks: a second run cannot continue it, and is passed
+            // over as standard readers do.
             if (data == 2)
-                return NO_IMAGE_PNG_DAMAGED;
+                continue;
             if (data == 0)
                 header->firstData = start;
             data = 1;
@@ -116,22 +128,35 @@ int ReadPngHeader(const unsigned char *block, unsigned int length, PngHeader *he
         }
         if (data)
             data = 2;
-        if (chunk.type == CHUNK('I', 'H', 'D', 'R'))
-            return NO_IMAGE_PNG_DAMAGED;
-        if (chunk.type == CHUNK('P', 'L', 'T', 'E') && !data && header->colourType == 3) {
-            if (chunk.length % 3 || chunk.length == 0 || chunk.length > 768 || header->palette)
+        const unsigned int type = header->colourType;
+        if (chunk.type == CHUNK('P', 'L', 'T', 'E')) {
+            // One palette at most, whatever the colour type; only a palette image reads it,
+            // and only as many colours as its indices can name.
+            if (palette)
                 return NO_IMAGE_PNG_DAMAGED;
-            header->palette = chunk.data;
-            header->paletteCount = chunk.length / 3;
-        } else if (chunk.type == CHUNK('t', 'R', 'N', 'S') && !data) {
-            // A transparency chunk of the wrong size for its colour type is ignored, as
-            // other readers do: the picture is still sound without it.
-            const unsigned int type = header->colourType;
-            if ((type == 0 && chunk.length == 2) || (type == 2 && chunk.length == 6) ||
-                (type == 3 && header->palette && chunk.length <= header->paletteCount)) {
+            palette = true;
+            if (type == 3 && !data) {
+                if (chunk.length % 3 || chunk.length == 0 || chunk.length > 768)
+                    return NO_IMAGE_PNG_DAMAGED;
+                header->palette = chunk.data;
+                header->paletteCount = chunk.length / 3;
+                if (header->paletteCount > 1u << header->depth)
+                    header->paletteCount = 1u << header->depth;
+            }
+        } else if (chunk.type == CHUNK('t', 'R', 'N', 'S')) {
+            // The first transparency chunk of the right size for its colour type counts; one
+            // of another size is ignored, as other readers do: the picture is still sound
+            // without it.
+            if (!data && !header->transparency &&
+                ((type == 0 && chunk.length == 2) || (type == 2 && chunk.length == 6) ||
+                 (type == 3 && header->palette && chunk.length <= header->paletteCount))) {
                 header->transparency = chunk.data;
                 header->transparencyLength = chunk.length;
             }
+        } else if (!(chunk.type & CHUNK(32, 0, 0, 0))) {
+            // A critical chunk this reader does not know (or a second IHDR) may change how
+            // the data reads: the image cannot be shown as meant.
+            return NO_IMAGE_PNG_DAMAGED;
         }
     }
     // Deflate makes at most 1032 bytes of each byte it stores, so data that is too short for
@@ -149,7 +174,7 @@ struct PngInflater {
     z_stream stream;
     ByteSpan block;         // the stream, to IEND's end
     unsigned int next;      // offset of the next chunk header to look at
-    bool ended;             // the zlib stream has ended
+    bool ended;             // the zlib stream has ended, or broken
 };
 
 static bool NextData(PngInflater *in)
@@ -168,23 +193,26 @@ static bool NextData(PngInflater *in)
     return true;
 }
 
-// Fills count bytes, or fails when the stream ends or breaks first.
-static bool Inflate(PngInflater *in, unsigned char *out, unsigned int count)
+// Fills count bytes: NO_IMAGE_NONE, or damaged when the stream ends, breaks or runs out of
+// data first (or no memory for zlib's window). The next chunk is taken only when zlib can
+// make no progress without it: bits it holds may still give output, or an error.
+static int Inflate(PngInflater *in, unsigned char *out, unsigned int count)
 {
     in->stream.next_out = out;
     in->stream.avail_out = count;
     while (in->stream.avail_out) {
         if (in->ended)
-            return false;
-        if (!in->stream.avail_in && !NextData(in))
-            return false;
+            return NO_IMAGE_PNG_DAMAGED;
         const int result = inflate(&in->stream, Z_NO_FLUSH);
-        if (result == Z_STREAM_END)
-            in->ended = true;
-        else if (result != Z_OK && result != Z_BUF_ERROR)
-            return false;
+        if (result == Z_MEM_ERROR)
+            return NO_IMAGE_NO_MEMORY;
+        if (result == Z_BUF_ERROR && !NextData(in))
+            return NO_IMAGE_PNG_DAMAGED;
+        in->ended = result != Z_OK && result != Z_BUF_ERROR;
+        if (in->ended && result != Z_STREAM_END)
+            return NO_IMAGE_PNG_DAMAGED;
     }
-    return true;
+    return NO_IMAGE_NONE;
 }
 
 static unsigned char Paeth(unsigned char left, unsigned char up, unsigned char upLeft)
@@ -213,61 +241,63 @@ OUT_OF_LINE static void Unfilter(unsigned char *row, const unsigned char *previo
     }
 }
 
-// Sample x of a row of depth-bit samples, the most significant bits first.
-static unsigned int Sample(const unsigned char *row, unsigned int x, unsigned int depth)
+// Sample i of a row of depth-bit samples, the most significant bits (and bytes) first.
+static unsigned int Sample(const unsigned char *row, unsigned int i, unsigned int depth)
 {
+    if (depth == 16)
+        return (unsigned int)row[2 * i] << 8 | row[2 * i + 1];
     if (depth == 8)
-        return row[x];
-    const unsigned int bit = x * depth;
+        return row[i];
+    const unsigned int bit = i * depth;
     return (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1u << depth) - 1);
 }
 
+// A sample as 8 bits: a smaller one repeated out to 8 bits, a 16-bit one rounded to nearest
+// ((v * 255 + 32895) >> 16 is v / 257 rounded, exactly for every 16-bit v).
+static unsigned int Scaled(unsigned int sample, unsigned int depth)
+{
+    if (depth == 16)
+        return (sample * 255 + 32895) >> 16;
+    return sample * (255 / ((1u << depth) - 1));
+}
+
 // One unfiltered row into blue, green, red and alpha. A palette index past the palette is
-// opaque black; a grey or colour that equals the transparency chunk's is transparent.
+// opaque black; a grey or colour that equals the transparency chunk's is transparent, the
+// key's bits above the sample depth not counting.
 OUT_OF_LINE static void ConvertRow(const PngHeader *header, const unsigned char *row,
                                    unsigned char *out)
 {
     const unsigned char *key = header->transparency;
-    const unsigned int depth = header->depth;
+    const unsigned int depth = header->depth, type = header->colourType;
+    const unsigned int channels = Channels[type], mask = (1u << depth) - 1;
+    // Grey (0, 4) has one colour sample, RGB (2, 6) three; alpha (4, 6) comes last.
+    const unsigned int green = type & 2 ? 1 : 0;
     for (unsigned int x = 0; x < header->width; x++, out += 4) {
-        unsigned int red, green, blue, alpha = 255;
-        switch (header->colourType) {
-        case 0:
-            red = green = blue = Sample(row, x, depth);
-            if (key && red == (unsigned int)(key[0] << 8 | key[1]))
-                alpha = 0;
-            red = green = blue = red * (255 / ((1u << depth) - 1));
-            break;
-        case 2:
-            red = row[3 * x], green = row[3 * x + 1], blue = row[3 * x + 2];
-            if (key && red == (unsigned int)(key[0] << 8 | key[1]) &&
-                green == (unsigned int)(key[2] << 8 | key[3]) &&
-                blue == (unsigned int)(key[4] << 8 | key[5]))
-                alpha = 0;
-            break;
-        case 3: {
-            const unsigned int index = Sample(row, x, depth);
-            red = green = blue = 0;
-            if (index < header->paletteCount) {
-                const unsigned char *colour = header->palette + 3 * index;
-                red = colour[0], green = colour[1], blue = colour[2];
-            }
+        unsigned int sample[4], alpha = 255;
+        bool keyed = key && type != 3;
+        for (unsigned int c = 0; c < channels; c++) {
+            sample[c] = Sample(row, x * channels + c, depth);
+            keyed = keyed && sample[c] == ((unsigned int)(key[2 * c] << 8 | key[2 * c + 1]) & mask);
+        }
+        if (type == 3) {
+            const unsigned int index = sample[0];
+            const unsigned char black[3] = {0, 0, 0};
+            const unsigned char *colour = index < header->paletteCount
+                                              ? header->palette + 3 * index : black;
             if (index < header->transparencyLength)
                 alpha = key[index];
-            break;
+            out[0] = colour[2];
+            out[1] = colour[1];
+            out[2] = colour[0];
+        } else {
+            if (type & 4)
+                alpha = Scaled(sample[channels - 1], depth);
+            if (keyed)
+                alpha = 0;
+            out[0] = (unsigned char)Scaled(sample[2 * green], depth);
+            out[1] = (unsigned char)Scaled(sample[green], depth);
+            out[2] = (unsigned char)Scaled(sample[0], depth);
         }
-        case 4:
-            red = green = blue = row[2 * x];
-            alpha = row[2 * x + 1];
-            break;
-        default:
-            red = row[4 * x], green = row[4 * x + 1], blue = row[4 * x + 2];
-            alpha = row[4 * x + 3];
-            break;
-        }
-        out[0] = (unsigned char)blue;
-        out[1] = (unsigned char)green;
-        out[2] = (unsigned char)red;
         out[3] = (unsigned char)alpha;
     }
 }
@@ -279,8 +309,11 @@ OUT_OF_LINE static int InflateRows(PngInflater *in, const PngHeader *header,
     unsigned char *previous = rows, *current = rows + size;
     unsigned char *pixels = sink ? current + size : 0;
     for (unsigned int y = 0; y < header->height; y++) {
-        if (!Inflate(in, current, size) || current[0] > 4)
-            return NO_IMAGE_PNG_DAMAGED;
+        int outcome = Inflate(in, current, size);
+        if (outcome == NO_IMAGE_NONE && current[0] > 4)
+            outcome = NO_IMAGE_PNG_DAMAGED;
+        if (outcome != NO_IMAGE_NONE)
+            return outcome;
         if (sink) {
             Unfilter(current + 1, previous + 1, header->rowBytes, header->pixelBytes, current[0]);
             ConvertRow(header, current + 1, pixels);
@@ -290,11 +323,14 @@ OUT_OF_LINE static int InflateRows(PngInflater *in, const PngHeader *header,
         previous = current;
         current = swap;
     }
-    // Data past the last row makes the stream as damaged as data missing from it.
-    unsigned char extra;
-    if (!in->ended && (Inflate(in, &extra, 1) || in->stream.avail_out == 0 || !in->ended))
-        return NO_IMAGE_PNG_DAMAGED;
-    return NO_IMAGE_NONE;
+    // The stream is read on to its end, as standard readers do: data to spare, or a stream
+    // that breaks after the picture, leaves the picture as it is; data that runs out before
+    // the stream ends is damage all the same.
+    int outcome;
+    do
+        outcome = Inflate(in, rows, size);
+    while (outcome == NO_IMAGE_NONE);
+    return in->ended ? NO_IMAGE_NONE : outcome;
 }
 
 int ReadPngRows(const unsigned char *block, const PngHeader *header, PixelRowSink sink,

@@ -30,7 +30,7 @@ enum NoImageReason {
     NO_IMAGE_OUTSIDE_FILE,     // an image lies partly past the end of its file or frame
     NO_IMAGE_UNKNOWN_KIND,     // neither a 40-byte bitmap header nor a PNG stream
     NO_IMAGE_BAD_BITMAP,       // a bitmap header of zero or negative size, or too large
-    NO_IMAGE_PNG_UNSUPPORTED,  // a PNG with 16-bit samples or interlaced, or too large
+    NO_IMAGE_PNG_UNSUPPORTED,  // an interlaced PNG, or one too large
     NO_IMAGE_PNG_DAMAGED,      // a PNG whose chunks or data are broken
     NO_IMAGE_NO_MEMORY
 };

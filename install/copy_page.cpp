@@ -16,13 +16,11 @@ enum { IDC_START_COPY = 10028 };
 // The controller answers 3 from this page with the error page.
 enum { RESULT_COPY_FAILED = RESULT_BACK };
 
-// The pacing of the copy: a pause before the first file and after the last, and one after
-// each file that together never take longer than PACING_PER_FILE_TOTAL, however many files
-// there are, so that the whole pacing stays within two seconds.
-enum { PAUSE_BEFORE = 500, PAUSE_PER_FILE = 60, PACING_PER_FILE_TOTAL = 500, PAUSE_AFTER = 1000 };
-
 // Set while the copy runs: the page keeps the wait cursor whatever the pointer passes over.
 static bool Copying;
+
+// When the copy started, by GetTickCount: its pacing is reckoned from then (PacingWait).
+static DWORD CopyStart;
 
 static void ShowCursorShape(const char *shape)
 {
@@ -115,14 +113,15 @@ static bool WriteEntry(HWND page, const CursorEntry *entry)
     HANDLE file = CreateFreshFile(path);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    const bool written = WriteEntryBytes(file, entry);
-    CloseHandle(file);
-    if (!written) {
-        // Only this run made this file, so only a part of a cursor is lost.
-        DeleteFileA(path);
-        return false;
-    }
-    return true;
+    // Only this run made the file, so a failed write loses only a part of a cursor.
+    return CloseFreshFile(file, path, WriteEntryBytes(file, entry));
+}
+
+// Waits until the copy's schedule lets it go on past done files, answering meanwhile.
+static void Pace(HWND page, unsigned int done)
+{
+    WaitAnswering(page, PacingWait(GetTickCount() - CopyStart, done,
+                                   (unsigned int)Package.entryCount));
 }
 
 static int CopyEntries(HWND page)
@@ -130,18 +129,15 @@ static int CopyEntries(HWND page)
     if (!CreateFolderPath(DestinationFolder))
         return RESULT_COPY_FAILED;
     // The label and the bar are painted whenever the copy waits, which it does after each file.
-    WaitAnswering(page, PAUSE_BEFORE);
-    const unsigned int count = (unsigned int)Package.entryCount;
-    DWORD pause = PAUSE_PER_FILE;
-    if (count && PACING_PER_FILE_TOTAL / count < pause)
-        pause = PACING_PER_FILE_TOTAL / count;
+    Pace(page, 0);
+    unsigned int done = 0;
     CopyProgress progress;
-    StartCopyProgress(&progress, count);
+    StartCopyProgress(&progress, (unsigned int)Package.entryCount);
     for (const CursorEntry *entry = Package.entries; entry; entry = entry->next) {
         if (!WriteEntry(page, entry))
             return RESULT_COPY_FAILED;
         SetProgress(page, AdvanceCopyProgress(&progress));
-        WaitAnswering(page, pause);
+        Pace(page, ++done);
     }
     SetProgress(page, FINAL_COPY_POSITION);
     return RESULT_NEXT;
@@ -153,9 +149,11 @@ static void CopyAll(HWND page)
     EnableWindow(GetDlgItem(page, IDCANCEL), FALSE);
     Copying = true;
     ShowCursorShape(IDC_WAIT);
+    CopyStart = GetTickCount();
     const int result = CopyEntries(page);
     ShowCursorShape(IDC_ARROW);
     Copying = false;
+    // The end of the copy stays in view for a moment, however long the copy took.
     if (result == RESULT_NEXT)
         WaitAnswering(page, PAUSE_AFTER);
     EndDialog(page, result);

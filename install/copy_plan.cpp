@@ -1,10 +1,8 @@
 #include "install/copy_plan.h"
+#include "install/files.h"
 #include "package/names.h"
 
 #include <string.h>
-
-// The ANSI file functions take paths of at most 259 characters.
-enum { LONGEST_PATH = 259 };
 
 static const char *ExtensionOf(int animated)
 {
@@ -58,4 +56,17 @@ unsigned int AdvanceCopyProgress(CopyProgress *progress)
     const unsigned int position = progress->count ? progress->accumulator / progress->count : 0;
     progress->accumulator += 100;
     return position;
+}
+
+unsigned int PacingWait(unsigned int elapsed, unsigned int done, unsigned int count)
+{
+    unsigned int due = PAUSE_BEFORE;
+    // Each file's place is reckoned from the start, so that no rounding adds up; a count is
+    // far below the 8 million files that would overflow the product (each entry takes a few
+    // hundred bytes of a 32-bit process).
+    if (done) {
+        const unsigned int shared = done * PACING_PER_FILE_TOTAL / count;
+        due += done * PAUSE_PER_FILE < shared ? done * PAUSE_PER_FILE : shared;
+    }
+    return due > elapsed ? due - elapsed : 0;
 }

@@ -33,4 +33,17 @@ void StartCopyProgress(CopyProgress *progress, unsigned int count);
 // The bar's position after the next file.
 unsigned int AdvanceCopyProgress(CopyProgress *progress);
 
+// The copy's pacing, in milliseconds: a pause before the first file, one after each file that
+// together never take longer than PACING_PER_FILE_TOTAL however many files there are, and a
+// pause after the last, in which the page shows the copy's end. The first two lie on one
+// schedule counted from the copy's start, not summed from the waits: time spent writing
+// counts toward it, and a wait that a coarse timer drew out (Windows' default tick is
+// 15.6 ms) is made up by the next one. So the pacing adds at most two seconds by the clock,
+// and a timer tick for each of the two parts.
+enum { PAUSE_BEFORE = 500, PAUSE_PER_FILE = 60, PACING_PER_FILE_TOTAL = 500, PAUSE_AFTER = 1000 };
+
+// How long to wait, elapsed milliseconds after the copy started, before going on past done
+// of count files; 0 once the schedule is reached.
+unsigned int PacingWait(unsigned int elapsed, unsigned int done, unsigned int count);
+
 #endif

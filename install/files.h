@@ -3,9 +3,9 @@
 #ifndef INSTALL_FILES_H
 #define INSTALL_FILES_H
 
-// Room for a target path: the platform's ANSI path limit (260 with the terminator) plus the
-// blank, the parentheses and five digits that a numbered name may add.
-enum { TARGET_PATH_SIZE = 260 + 8 };
+// The ANSI file functions take paths of at most 259 characters: no path longer is ever
+// offered, numbered or not.
+enum { LONGEST_PATH = 259, TARGET_PATH_SIZE = LONGEST_PATH + 1 };
 
 // True when path names an existing item that is not a folder.
 bool FileExists(const char *path);
@@ -21,7 +21,8 @@ bool CreateFolderPath(const char *path);
 void MakeUniqueFileName(char *path, unsigned int capacity, unsigned int codePage);
 
 // Writes the first free candidate built from the pieces into result (capacity bytes), or the
-// empty string. extension has no dot; an empty extension means the name has none.
+// empty string; no candidate longer than LONGEST_PATH is offered. extension has no dot; an
+// empty extension means the name has none.
 void FindFreeFileName(char *result, unsigned int capacity, const char *folder, const char *base,
                       const char *extension, unsigned int codePage);
 

@@ -50,13 +50,15 @@ bool CreateFolderPath(const char *path)
     if (EndsWithBackslash(codePage, copy))
         copy[--length] = 0;
 
-    // The first three characters are the drive part of an absolute path ("C:\"), never a
-    // level of its own: the walk starts behind them. Each backslash and the end close one
+    // The root is never a level of its own: "C:\", the first three characters, or a share,
+    // "\\server\share\", which can be neither made nor, on Windows, searched for (its two
+    // backslashes from position 3 on close no level). Each backslash and the end close one
     // level, cut out in place and examined from the outermost inward. The walk steps over
     // double-byte characters, whose second byte may be 0x5C.
+    int rootSeparators = copy[0] == '\\' && copy[1] == '\\' ? 2 : 0;
     for (size_t i = 0;; i += CharacterSize(codePage, copy + i)) {
         const char delimiter = copy[i];
-        if (i < 3 || (delimiter && delimiter != '\\')) {
+        if (i < 3 || (delimiter && delimiter != '\\') || rootSeparators-- > 0) {
             if (!delimiter)
                 break;
             continue;

@@ -11,4 +11,10 @@
 // creation failed for another reason.
 HANDLE CreateFreshFile(char *path);
 
+// Closes a file that CreateFreshFile made at path and keeps it when all of it was written:
+// written says so, and a close that fails counts as a failed write (network drives report a
+// write they could not make only then). A file not kept is deleted, since only this run made
+// it. True when the file is kept.
+bool CloseFreshFile(HANDLE file, const char *path, bool written);
+
 #endif

@@ -25,3 +25,12 @@ HANDLE CreateFreshFile(char *path)
     return INVALID_HANDLE_VALUE;
 }
 
+
+bool CloseFreshFile(HANDLE file, const char *path, bool written)
+{
+    if (!CloseHandle(file))
+        written = false;
+    if (!written)
+        DeleteFileA(path);
+    return written;
+}

@@ -61,16 +61,20 @@ static int FindLast(const char *text, size_t length, size_t from, char c)
 
 // A name numbered before, "Arrow (2)", goes back to "Arrow", so that copies of copies are
 // numbered afresh rather than stacked into "Arrow (2) (2)". The character in front of the
-// "(" goes with it whatever it is, and a "(" in the first position is never taken as the
-// start of a number, so that no base name is stripped to nothing.
-static void StripEarlierNumber(char *base)
+// "(" goes with it whatever it is (a double-byte one whole), and a "(" in the first position
+// is never taken as the start of a number, so that no base name is stripped to nothing.
+static void StripEarlierNumber(char *base, unsigned int codePage)
 {
     size_t length = strlen(base);
     if (length == 0 || base[length - 1] != ')')
         return;
-    int open = FindLast(base, length, 1, '(');
-    if (open > 1)
-        base[open - 1] = 0;
+    // "(" is never the second byte of a character, so the byte search finds a whole one.
+    const int open = FindLast(base, length, 1, '(');
+    size_t before = 0;
+    for (size_t at = 0; (int)at < open; at += CharacterSize(codePage, base + at))
+        before = at;
+    if (before > 0)
+        base[before] = 0;
 }
 
 void FindFreeFileName(char *result, unsigned int capacity, const char *folder, const char *base,
@@ -97,7 +101,7 @@ void FindFreeFileName(char *result, unsigned int capacity, const char *folder, c
             fits = AppendText(candidate, &used, PIECE_SIZE, ".") &&
                    AppendText(candidate, &used, PIECE_SIZE, extension);
         // Higher numbers are only longer: once one does not fit, none will.
-        fits = fits && used < capacity;
+        fits = fits && used <= LONGEST_PATH && used < capacity;
         if (fits && !FileExists(candidate)) {
             memcpy(result, candidate, used + 1);
             return;
@@ -137,6 +141,6 @@ void MakeUniqueFileName(char *path, unsigned int capacity, unsigned int codePage
         path[0] = 0;
         return;
     }
-    StripEarlierNumber(base);
+    StripEarlierNumber(base, codePage);
     FindFreeFileName(path, capacity, folder, base, extension, codePage);
 }

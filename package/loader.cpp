@@ -158,12 +158,13 @@ bool ParsePackage(PackageStream *stream, unsigned int codePage, InstallPackage *
             return false;
         }
     }
-    if (SeekPackageStream(stream, listStart))
-        package->entries = ParseEntryList(stream, codePage);
+    // A list cut short by memory would install part of the library as if it were all of it.
+    const bool listed = !SeekPackageStream(stream, listStart) ||
+                  ParseEntryList(stream, codePage, &package->entries);
     for (CursorEntry *entry = package->entries; entry; entry = entry->next)
         package->entryCount++;
     // Whatever the list holds, a stream that is broken anywhere is no package to install from.
-    if (!FinishPackageStream(stream)) {
+    if (!listed || !FinishPackageStream(stream)) {
         ReleasePackage(package);
         return false;
     }
@@ -181,9 +182,9 @@ bool ParsePackageBlock(unsigned char *block, unsigned int length, unsigned int c
     return ParsePackage(&stream, codePage, package);
 }
 
-// Reads one entry's name and file. Returns null, with reason set, when the list must end
-// here (a field past the block, a name too long, no memory) or when the entry is skipped.
-enum EntryOutcome { ENTRY_READ, ENTRY_SKIPPED, ENTRY_LIST_ENDS };
+// Reads one entry's name and file into *result. The list ends at a field past the block or a
+// name too long; memory that runs out fails the whole load.
+enum EntryOutcome { ENTRY_READ, ENTRY_SKIPPED, ENTRY_LIST_ENDS, ENTRY_NO_MEMORY };
 
 // The file of the entry being read: one buffer, as large as the largest file so far.
 struct EntryFile {
@@ -217,7 +218,7 @@ static EntryOutcome ReadEntry(PackageStream *stream, unsigned int codePage, Entr
         free(file->bytes);
         file->room = 0;
         if (!(file->bytes = (unsigned char *)malloc(fileSize)))
-            return ENTRY_LIST_ENDS;
+            return ENTRY_NO_MEMORY;
         file->room = fileSize;
     }
     if (!ReadPackageBytes(stream, file->bytes, fileSize))
@@ -228,7 +229,7 @@ static EntryOutcome ReadEntry(PackageStream *stream, unsigned int codePage, Entr
 
     CursorEntry *entry = (CursorEntry *)calloc(1, sizeof(CursorEntry));
     if (!entry)
-        return ENTRY_LIST_ENDS;
+        return ENTRY_NO_MEMORY;
     memcpy(entry->name, name, usedLength);
     MakeSafeFileName(entry->name, sizeof entry->name, codePage);
     entry->fileBytes = file->bytes;
@@ -239,43 +240,42 @@ static EntryOutcome ReadEntry(PackageStream *stream, unsigned int codePage, Entr
     return ENTRY_READ;
 }
 
-CursorEntry *ParseEntryList(PackageStream *stream, unsigned int codePage)
+bool ParseEntryList(PackageStream *stream, unsigned int codePage, CursorEntry **entries)
 {
     unsigned int storedCount;
     if (!ReadPackageUint32(stream, &storedCount) || (int)storedCount <= 0)
-        return 0;
+        return true;
 
     EntryFile file = {0, 0};
-    CursorEntry *head = 0, *tail = 0;
+    CursorEntry **tail = entries;
+    EntryOutcome outcome = ENTRY_READ;
     for (int i = 0; i < (int)storedCount; i++) {
         CursorEntry *entry = 0;
-        EntryOutcome outcome = ReadEntry(stream, codePage, &file, &entry);
-        if (outcome == ENTRY_LIST_ENDS)
-            break;
+        outcome = ReadEntry(stream, codePage, &file, &entry);
         if (outcome == ENTRY_SKIPPED)
             continue;
+        if (outcome != ENTRY_READ)
+            break;
         if (entry->animated)
             DecodeAnimatedCursor(entry);
         else
             DecodeStaticCursor(entry);
-        if (!entry->images) {
+        // A decoder that ran out of memory may have left images out, or the whole cursor.
+        if (entry->noImage == NO_IMAGE_NO_MEMORY || !KeepShownImages(entry))
+            outcome = ENTRY_NO_MEMORY;
+        if (outcome == ENTRY_NO_MEMORY || !entry->images) {
             ReleaseCursorEntry(entry);
+            if (outcome == ENTRY_NO_MEMORY)
+                break;
             continue;
-        }
-        if (!KeepShownImages(entry)) {
-            ReleaseCursorEntry(entry);
-            break;
         }
         // The file's bytes are read again from the package when it is installed.
         entry->fileBytes = 0;
-        if (tail)
-            tail->next = entry;
-        else
-            head = entry;
-        tail = entry;
+        *tail = entry;
+        tail = &entry->next;
     }
     free(file.bytes);
-    return head;
+    return outcome != ENTRY_NO_MEMORY;
 }
 
 unsigned int EntryFileRoom(const InstallPackage *package)

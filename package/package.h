@@ -69,8 +69,9 @@ bool ParsePackageBlock(unsigned char *block, unsigned int length, unsigned int c
 bool ReadHeaderTexts(const unsigned char *block, unsigned int length, char *texts[TEXT_COUNT],
                      unsigned int *entryListOffset);
 
-// Builds the kept entries from the entry list that starts at the stream's position.
-CursorEntry *ParseEntryList(PackageStream *stream, unsigned int codePage);
+// Appends the kept entries of the entry list that starts at the stream's position to
+// *entries. False when memory runs out: what was appended is then only fit to be released.
+bool ParseEntryList(PackageStream *stream, unsigned int codePage, CursorEntry **entries);
 
 void ReleaseCursorEntry(CursorEntry *entry);
 void ReleaseEntryList(CursorEntry *head);

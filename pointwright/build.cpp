@@ -41,7 +41,7 @@ std::string NoImageReasonText(const Bytes &file) {
     case NO_IMAGE_UNKNOWN_KIND: return "it holds no image of a kind the installer reads, neither "
                                        "a 40-byte bitmap header nor a PNG stream";
     case NO_IMAGE_BAD_BITMAP: return "its bitmap headers give a zero, negative or too large size";
-    case NO_IMAGE_PNG_UNSUPPORTED: return "its PNG images have 16-bit samples or are interlaced, "
+    case NO_IMAGE_PNG_UNSUPPORTED: return "its PNG images are interlaced or too large, "
                                           "which the installer does not show";
     case NO_IMAGE_PNG_DAMAGED: return "its PNG images are damaged";
     default: return "memory ran out while reading it";

@@ -12,7 +12,14 @@ runs="$build/fuzz-runs"
 [ -d "$corpus/cur" ] || { echo "fuzz: no cursor corpus at $corpus" >&2; exit 1; }
 bash "$root/tools/build.sh" >/dev/null
 
-mkdir -p "$runs"/{static_cursor,animated_cursor,package,text_filter,seeds}
+mkdir -p "$runs"/{static_cursor,animated_cursor,package,text_filter,png,png_libpng,seeds}
+# The PNG streams inside the corpus's cursors, from each signature through its IEND chunk.
+OUT="$runs/png" perl -e 'undef $/; my $n = 0; for my $file (@ARGV) {
+  open my $in, "<:raw", $file or next; my $bytes = <$in>;
+  while ($bytes =~ /(\x89PNG\r\n\x1a\n.*?IEND....)/gs) {
+    open my $out, ">:raw", sprintf("%s/seed-%d", $ENV{OUT}, $n++) or die; print $out $1; } }' \
+  "$corpus"/cur/* "$corpus"/ani/* 2>/dev/null || true
+cp -n "$runs"/png/seed-* "$runs/png_libpng/" 2>/dev/null || true
 # Whole packages: one cursor of the corpus beside one sample cursor, with a text to filter.
 # The fuzzer takes the bytes from the package offset on, as the installer reads them.
 n=0
@@ -39,4 +46,6 @@ run static_cursor "$corpus/cur" -max_len=65536
 run animated_cursor "$corpus/ani" -max_len=65536
 run package
 run text_filter "$root/sample"
+run png -max_len=65536
+run png_libpng -max_len=65536
 echo "fuzz: all clean"

@@ -44,11 +44,13 @@ Bytes Deflate(const Bytes &raw)
 }
 
 // A PNG stream written by hand, so that any field can lie. rows are the filtered rows with
-// their filter bytes.
+// their filter bytes; chunks go after PLTE and tRNS, before IDAT.
 struct Png {
     uint32_t width = 2, height = 2;
     unsigned char depth = 8, colourType = 6, interlace = 0;
     Bytes palette, transparency;
+    std::vector<std::pair<const char *, Bytes>> chunks;
+    std::vector<Bytes> idat;  // the IDAT chunks as given; when empty, the rows deflated
     Bytes rows;
     Bytes Stream(const Bytes &data) const
     {
@@ -62,7 +64,10 @@ struct Png {
             PutChunk(out, "PLTE", palette);
         if (!transparency.empty())
             PutChunk(out, "tRNS", transparency);
-        PutChunk(out, "IDAT", data);
+        for (const auto &[type, bytes] : chunks)
+            PutChunk(out, type, bytes);
+        for (const Bytes &chunk : idat.empty() ? std::vector<Bytes>{data} : idat)
+            PutChunk(out, "IDAT", chunk);
         PutChunk(out, "IEND", Bytes());
         return out;
     }
@@ -108,12 +113,18 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
     reader->at += count;
 }
 
+// libpng's refusals and warnings are the tests' to weigh, not to print.
+void Silent(png_structp, png_const_charp) {}
+void Refuse(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
 Bytes Theirs(const Bytes &stream, int *width, int *height, unsigned background)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Refuse, Silent);
     png_infop info = png_create_info_struct(png);
     Reader reader = {&stream, 0};
+    // Everything that owns memory stands before the setjmp: a refusal jumps past the rest.
     std::vector<Bytes> rows;
+    std::vector<png_bytep> pointers;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return Bytes();
@@ -121,13 +132,13 @@ Bytes Theirs(const Bytes &stream, int *width, int *height, unsigned background)
     png_set_read_fn(png, &reader, ReadFromMemory);
     png_read_info(png, info);
     png_set_expand(png);
+    png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(png, info);
     *width = static_cast<int>(png_get_image_width(png, info));
     *height = static_cast<int>(png_get_image_height(png, info));
     rows.assign(*height, Bytes(png_get_rowbytes(png, info)));
-    std::vector<png_bytep> pointers;
     for (Bytes &row : rows)
         pointers.push_back(row.data());
     png_read_image(png, pointers.data());
@@ -229,6 +240,10 @@ TEST_CASE("every colour type and depth the decoder reads matches libpng, filters
         {"palette 4-bit", 3, 4, palette, {10, 20}},
         {"palette 2-bit", 3, 2, palette, {}},
         {"palette 1-bit", 3, 1, palette, {0}},
+        {"RGBA 16-bit", 6, 16, {}, {}},
+        {"RGB 16-bit", 2, 16, {}, {}},
+        {"grey+alpha 16-bit", 4, 16, {}, {}},
+        {"grey 16-bit", 0, 16, {}, {}},
     };
     for (const Case &c : cases) {
         CAPTURE(c.name);
@@ -258,6 +273,93 @@ TEST_CASE("every colour type and depth the decoder reads matches libpng, filters
     }
 }
 
+TEST_CASE("where a standard reader's reading is subtle, ours is the same: keys, palettes, chunks")
+{
+    // Rows as samples, each given its filter byte 0.
+    auto image = [](unsigned char colourType, unsigned char depth, uint32_t width,
+                    std::initializer_list<Bytes> rows) {
+        Png png;
+        png.colourType = colourType, png.depth = depth, png.width = width;
+        png.height = static_cast<uint32_t>(rows.size());
+        png.rows.clear();
+        for (const Bytes &row : rows) {
+            png.rows.push_back(0);
+            png.rows.insert(png.rows.end(), row.begin(), row.end());
+        }
+        return png;
+    };
+    const Bytes fourColours = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+    struct Case {
+        const char *name;
+        Png png;
+        bool shown;
+    };
+    Case cases[] = {
+        {"1-bit grey, key 0x00FF: bits above the depth do not count", image(0, 1, 8, {{0xB2}}),
+         true},
+        {"4-bit grey, key 0x0013", image(0, 4, 4, {{0x31, 0x3F}}), true},
+        {"8-bit grey, key 0x0107", image(0, 8, 4, {{7, 8, 7, 0}}), true},
+        {"8-bit RGB, keys with high bytes set", image(2, 8, 2, {{10, 20, 30, 10, 20, 31}}), true},
+        {"16-bit grey, key compared in 16 bits",
+         image(0, 16, 3, {{0x12, 0x34, 0x12, 0x35, 0x13, 0x34}}), true},
+        {"16-bit RGB, key compared in 16 bits",
+         image(2, 16, 2, {{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 7}}), true},
+        {"1-bit palette of four colours: cut to two, a tRNS of three is too long",
+         image(3, 1, 8, {{0xA5}}), true},
+        {"1-bit palette of four colours: a tRNS of two counts", image(3, 1, 8, {{0xA5}}), true},
+        {"two tRNS chunks: the first counts", image(0, 8, 2, {{7, 9}}), true},
+        {"a tRNS of the wrong size, then a right one: the right one counts",
+         image(0, 8, 2, {{7, 9}}), true},
+        {"16-bit RGBA, values that round up and down",
+         image(6, 16, 2, {{0x80, 0x7F, 0x80, 0x80, 0xFF, 0x7F, 0x80, 0x7F,
+                           0x00, 0x80, 0x01, 0x7F, 0xFE, 0x80, 0xFF, 0xFF}}), true},
+        {"an unknown critical chunk: refused", image(0, 8, 2, {{7, 9}}), false},
+        {"an unknown ancillary chunk: passed over", image(0, 8, 2, {{7, 9}}), true},
+        {"a chunk type that is not four letters: refused", image(0, 8, 2, {{7, 9}}), false},
+        {"a second PLTE, in an RGB image: refused", image(2, 8, 1, {{1, 2, 3}}), false},
+        {"one byte of data past the last row: shown", image(0, 8, 2, {{7, 9}, {}}), true},
+        {"a check value that breaks after the picture, in an IDAT of its own: shown",
+         image(0, 8, 2, {{7, 9}}), true},
+        {"a stream cut before its check value, every row whole: refused",
+         image(0, 8, 2, {{7, 9}}), false},
+    };
+    cases[0].png.transparency = {0x00, 0xFF};
+    cases[1].png.transparency = {0x00, 0x13};
+    cases[2].png.transparency = {0x01, 0x07};
+    cases[3].png.transparency = {0xAB, 10, 0xCD, 20, 0xEF, 30};
+    cases[4].png.transparency = {0x12, 0x34};
+    cases[5].png.transparency = {1, 2, 3, 4, 5, 6};
+    cases[6].png.palette = fourColours, cases[6].png.transparency = {0, 0, 0};
+    cases[7].png.palette = fourColours, cases[7].png.transparency = {0, 128};
+    cases[8].png.transparency = {0, 7}, cases[8].png.chunks = {{"tRNS", {0, 9}}};
+    cases[9].png.transparency = {0, 0, 7}, cases[9].png.chunks = {{"tRNS", {0, 9}}};
+    cases[11].png.chunks = {{"CRIT", {1, 2}}};
+    cases[12].png.chunks = {{"crIt", {1, 2}}};
+    cases[13].png.chunks = {{"cr1t", {}}};
+    cases[14].png.palette = {1, 2, 3}, cases[14].png.chunks = {{"PLTE", {4, 5, 6}}};
+    cases[15].png.height = 1;  // the second row's filter byte is the byte to spare
+    // The stream's last four bytes are its check value.
+    const Bytes data = Deflate(cases[16].png.rows);
+    const Bytes picture(data.begin(), data.end() - 4);
+    Bytes check(data.end() - 4, data.end());
+    check[0] ^= 1;
+    cases[16].png.idat = {picture, check};
+    cases[17].png.idat = {picture};
+    for (const Case &c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        const Bytes stream = c.png.Stream();
+        for (unsigned background : {0xFFFFFFu, 0x3264C8u}) {
+            int width = 0, height = 0;
+            const Bytes theirs = Theirs(stream, &width, &height, background);
+            REQUIRE(theirs.empty() == !c.shown);
+            CHECK((Why(stream) == NO_IMAGE_NONE) == c.shown);
+            if (c.shown)
+                CHECK(Ours(stream, width, height, background) == theirs);
+        }
+    }
+}
+
 TEST_CASE("damaged and unsupported streams are left out, with their reason")
 {
     Png good;
@@ -276,13 +378,12 @@ TEST_CASE("damaged and unsupported streams are left out, with their reason")
         s[at] = value;
         return s;
     };
-    Png sixteen = good, interlaced = good, paletteless = good, wrongDepth = good;
-    sixteen.depth = 16;
+    Png interlaced = good, paletteless = good, wrongDepth = good, oddDepth = good;
     interlaced.interlace = 1;
+    oddDepth.colourType = 0, oddDepth.depth = 3;  // a bit of 1 | 2 | 4 | 8 | 16 all the same
+    oddDepth.rows = {0, 0x20, 0, 0x40};
     paletteless.colourType = 3;
     wrongDepth.depth = 4; // RGBA has 8 or 16
-    Bytes overlong = good.rows;
-    overlong.push_back(0);
     Bytes noIdat(stream.begin(), stream.begin() + idat);
     PutChunk(noIdat, "IEND", Bytes());
     Bytes twoRuns(stream.begin(), stream.begin() + idat);
@@ -304,9 +405,9 @@ TEST_CASE("damaged and unsupported streams are left out, with their reason")
     } cases[] = {
         {"IDAT split over a run of chunks, one empty", split, NO_IMAGE_NONE},
         {"a bad CRC is not checked", changed(stream.size() - 1, stream.back() ^ 1), NO_IMAGE_NONE},
-        {"16-bit samples", sixteen.Stream(), NO_IMAGE_PNG_UNSUPPORTED},
         {"interlaced", interlaced.Stream(), NO_IMAGE_PNG_UNSUPPORTED},
         {"a depth its colour type cannot have", wrongDepth.Stream(), NO_IMAGE_PNG_DAMAGED},
+        {"a depth that is no power of two", oddDepth.Stream(), NO_IMAGE_PNG_DAMAGED},
         {"palette image without PLTE", paletteless.Stream(), NO_IMAGE_PNG_DAMAGED},
         {"width 0", changed(16 + 3, 0), NO_IMAGE_PNG_DAMAGED},
         {"first chunk not IHDR", changed(12, 'X'), NO_IMAGE_PNG_DAMAGED},
@@ -316,7 +417,6 @@ TEST_CASE("damaged and unsupported streams are left out, with their reason")
         {"two runs of IDAT", twoRuns, NO_IMAGE_PNG_DAMAGED},
         {"short data", withRows(Bytes(good.rows.begin(), good.rows.end() - 1)),
          NO_IMAGE_PNG_DAMAGED},
-        {"overlong data", withRows(overlong), NO_IMAGE_PNG_DAMAGED},
         {"unknown filter type 5",
          withRows({5, 1, 2, 3, 4, 5, 6, 7, 8, 0, 9, 10, 11, 12, 13, 14, 15, 16}),
          NO_IMAGE_PNG_DAMAGED},

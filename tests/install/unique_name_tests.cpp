@@ -111,6 +111,16 @@ TEST_CASE("an earlier number restarts from the plain name, and a gap is filled f
         FindFreeFileName(result, sizeof result, folder.c_str(), "\x95\x5c", "cur", 932);
         CHECK(std::string(result) == folder + "\\\x95\x5c (2).cur");
     }
+    SUBCASE("the character in front of an earlier number goes whole (code page 932)")
+    {
+        // 矢印(2): 印 is "\x88\xf3"; a byte cut from it would leave a lone lead byte. 印(2)
+        // alone would be stripped to nothing and stays.
+        const std::string arrow = "\x96\xee\x88\xf3";
+        FakeFolder fake({Dest(arrow + "(2).cur"), Dest("\x88\xf3(2).cur")});
+        CHECK(Unique(Dest(arrow + "(2).cur"), TARGET_PATH_SIZE, 932) == Dest("\x96\xee.cur"));
+        CHECK(Unique(Dest("\x88\xf3(2).cur"), TARGET_PATH_SIZE, 932) ==
+              Dest("\x88\xf3(2) (2).cur"));
+    }
     SUBCASE("a file right under the drive root keeps a single backslash")
     {
         FakeFolder folder({"C:\\Arrow.cur"});
@@ -179,27 +189,49 @@ TEST_CASE("a result that would not fit the caller's buffer is the empty string")
     }
 }
 
-TEST_CASE("pieces and candidates longer than the 512-byte work buffers give the empty string")
+TEST_CASE("pieces longer than the 512-byte work buffers give the empty string")
 {
     const std::string longFolder = "C:\\" + std::string(600, 'd');
     const size_t big = 2048;
     struct Case {
         std::string path, result;
     };
-    // Nothing is taken, so the first candidate is the path itself whenever it fits.
-    const std::string fits = Dest(std::string(511 - Dest("").size() - 4, 'n') + ".cur");
-    const std::string tooLong = Dest(std::string(512 - Dest("").size() - 4, 'n') + ".cur");
     const Case cases[] = {
         {longFolder + "\\Arrow.cur", ""},
         {Dest(std::string(600, 'n') + ".cur"), ""},
         {Dest("Arrow." + std::string(600, 'x')), ""},
-        {fits, fits},
-        {tooLong, ""},
     };
     for (const Case &c : cases) {
         CAPTURE(c.path.size());
         FakeFolder folder({});
         CHECK(Unique(c.path, big) == c.result);
+    }
+}
+
+TEST_CASE("no candidate longer than the 259 characters the file functions take is offered")
+{
+    // In a buffer that would hold more, numbered names stop where the platform's paths do.
+    const size_t big = 2048;
+    const auto path = [](size_t length) {
+        return Dest(std::string(length - Dest("").size() - 4, 'n') + ".cur");
+    };
+    struct Case {
+        size_t given;
+        bool taken;
+        std::string result;
+    };
+    const Case cases[] = {
+        {259, false, path(259)},
+        {259, true, ""},
+        {256, true, ""},  // " (2)" makes 260
+        {255, true, Dest(std::string(255 - Dest("").size() - 4, 'n') + " (2).cur")},
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.given);
+        CAPTURE(c.taken);
+        FakeFolder folder(c.taken ? std::vector<std::string>{path(c.given)}
+                                  : std::vector<std::string>{});
+        CHECK(Unique(path(c.given), big) == c.result);
     }
 }
 

@@ -95,3 +95,80 @@ TEST_CASE("the file label keeps the extension of a name too long for it")
     ComposeFileLabel(label, wide.c_str(), 0, 932);
     CHECK(std::string(label) == wide.substr(0, 250) + ".cur");
 }
+
+TEST_CASE("the pacing's schedule, reckoned from the copy's start")
+{
+    struct Case {
+        unsigned elapsed, done, count, wait;
+    };
+    const Case cases[] = {
+        {0, 0, 3, 500},     // before the first file
+        {120, 0, 3, 380},
+        {500, 1, 3, 60},    // three files: 60 ms after each
+        {575, 2, 3, 45},
+        {700, 2, 3, 0},     // behind the schedule: no wait
+        {0, 1, 300, 501},   // 300 files share 500 ms: 500 * k / 300 from the start
+        {0, 3, 300, 505},
+        {0, 300, 300, 1000},  // nothing lost to rounding over the files
+        {990, 300, 300, 10},
+        {0, 0, 0, 500},     // no file: the pause before
+    };
+    for (const Case &c : cases) {
+        CAPTURE(c.elapsed);
+        CAPTURE(c.done);
+        CAPTURE(c.count);
+        CHECK(PacingWait(c.elapsed, c.done, c.count) == c.wait);
+    }
+}
+
+TEST_CASE("the pacing adds at most two seconds by the clock, whatever the timer's resolution")
+{
+    // Time in microseconds. GetTickCount reads the last tick; a wait ends at the first tick at
+    // or after its timeout, as the copy page's WaitAnswering does on Windows, whose default
+    // tick is 15.625 ms (a 1 ms wait lasts a whole tick).
+    struct Clock {
+        unsigned long long now, tick;
+        unsigned read() const { return static_cast<unsigned>(now / tick * tick / 1000); }
+        void wait(unsigned milliseconds)
+        {
+            const unsigned start = read();
+            while (read() - start < milliseconds) {
+                const unsigned long long due = now + 1000ull * (milliseconds - (read() - start));
+                now = (due + tick - 1) / tick * tick;
+            }
+        }
+    };
+    for (unsigned long long tick : {1000ull, 15625ull}) {
+        for (unsigned count : {1u, 8u, 9u, 300u, 499u, 5000u}) {
+            for (unsigned long long work : {300ull, 40000ull}) {
+                CAPTURE(tick);
+                CAPTURE(count);
+                CAPTURE(work);
+                // The copy page's loop: the schedule's waits, then the pause after the last.
+                Clock clock = {7000, tick};
+                const unsigned long long begin = clock.now;
+                const unsigned start = clock.read();
+                unsigned long long early = 0;  // the most a file started before its place
+                clock.wait(PacingWait(clock.read() - start, 0, count));
+                for (unsigned done = 1; done <= count; done++) {
+                    const unsigned long long place = 1000ull * PacingWait(0, done - 1, count);
+                    if (place > clock.now - begin + early)
+                        early = place - (clock.now - begin);
+                    clock.now += work;
+                    clock.wait(PacingWait(clock.read() - start, done, count));
+                }
+                const unsigned long long copied = clock.now;
+                clock.wait(PAUSE_AFTER);
+                const unsigned long long schedule = 1000ull * PacingWait(0, count, count);
+                CHECK(schedule <= 1000000);
+                CHECK(copied - begin - count * work <= schedule + tick);
+                CHECK(clock.now - begin - count * work <= schedule + 1000000 + 2 * tick);
+                CHECK(early <= tick);
+                // The end stays in view, and a quick copy keeps every pause.
+                CHECK(clock.now - copied + tick >= 1000000);
+                if (work * count < schedule)
+                    CHECK(copied - begin + tick >= schedule);
+            }
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "package/package.h"
+#include "failing_alloc.h"
 #include "package_bytes.h"
 
 #include <doctest/doctest.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -479,6 +481,121 @@ TEST_CASE("a stream broken after its entries fails the load; bytes after a whole
             Streamed streamed(c.packed, piece);
             CHECK(streamed.ok == c.loads);
             CHECK((streamed.package.entries != nullptr) == c.loads);
+        }
+    }
+}
+
+namespace {
+
+void PutBig32(Bytes &out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+// A grey PNG stream of size x size pixels.
+Bytes GreyPng(uint32_t size)
+{
+    Bytes out = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+    auto chunk = [&out](const char *type, const Bytes &data) {
+        PutBig32(out, static_cast<uint32_t>(data.size()));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        PutBig32(out, static_cast<uint32_t>(crc32(0, out.data() + start,
+                                                  static_cast<uInt>(out.size() - start))));
+    };
+    Bytes header;
+    PutBig32(header, size);
+    PutBig32(header, size);
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    chunk("IHDR", header);
+    Bytes rows;
+    for (uint32_t y = 0; y < size; y++) {
+        rows.push_back(0);
+        rows.insert(rows.end(), size, static_cast<unsigned char>(y * 9));
+    }
+    uLongf length = compressBound(static_cast<uLong>(rows.size()));
+    Bytes data(length);
+    compress2(data.data(), &length, rows.data(), static_cast<uLong>(rows.size()), 9);
+    data.resize(length);
+    chunk("IDAT", data);
+    chunk("IEND", {});
+    return out;
+}
+
+// A cursor file of PNG images, in directory order.
+Bytes PngCursorFile(const std::vector<Bytes> &images)
+{
+    PackageBytes p;
+    p.bytes = {0, 0, 2, 0, static_cast<unsigned char>(images.size()), 0};
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (const Bytes &image : images) {
+        p.bytes.insert(p.bytes.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+        p.u32(static_cast<uint32_t>(image.size())).u32(offset);
+        offset += static_cast<uint32_t>(image.size());
+    }
+    for (const Bytes &image : images)
+        p.raw(image);
+    return p.bytes;
+}
+
+// One load of a packed block, from its pieces or from the inflated block, with the nth
+// allocation failing: what the load gives, or "fails", and how many allocations it made.
+std::string LoadFailingAt(const Bytes &packed, const Bytes &block, bool streamed, long n,
+                          long *allocations = nullptr)
+{
+    InstallPackage package = {};
+    bool ok = false;
+    if (streamed) {
+        PackedMemory pieces = {packed.data() + 4, static_cast<unsigned int>(packed.size() - 4), 0,
+                               7};
+        PackageStream stream;
+        FailNthAllocation(n);
+        if (OpenPackageStream(&stream, static_cast<unsigned int>(block.size()), ReadPackedMemory,
+                              &pieces)) {
+            ok = ParsePackage(&stream, 1252, &package);
+            ClosePackageStream(&stream);
+        }
+    } else {
+        auto *copy = static_cast<unsigned char *>(std::malloc(block.size()));
+        std::memcpy(copy, block.data(), block.size());
+        FailNthAllocation(n);
+        ok = ParsePackageBlock(copy, static_cast<unsigned int>(block.size()), 1252, &package);
+    }
+    if (allocations)
+        *allocations = AllocationsCounted();
+    FailNthAllocation(0);
+    const std::string summary = Summary(ok, package);
+    ReleasePackage(&package);
+    return summary;
+}
+
+}  // namespace
+
+TEST_CASE("memory that runs out at any allocation fails the load: never a shorter list")
+{
+    // Every kind of cursor the loader keeps: a bitmap cursor, an animated one, and PNG
+    // cursors whose picked image's data is checked, one of them after a damaged image.
+    Bytes damaged = GreyPng(48);
+    damaged[damaged.size() - 20] ^= 0xFF;  // inside its data
+    const Bytes block = DecompressedBlock(
+        HeaderBlock("Ferns", "Info", "Licence"), 0,
+        EntryList(4, {{"still", TinyCursorFile()},
+                      {"moving", TinyAnimatedFile()},
+                      {"modern", PngCursorFile({GreyPng(16), GreyPng(32)})},
+                      {"mended", PngCursorFile({GreyPng(16), damaged})}}));
+    const Bytes packed = PackedBlock(block, static_cast<uint32_t>(block.size()));
+    for (bool streamed : {false, true}) {
+        CAPTURE(streamed);
+        long allocations = 0;
+        const std::string whole = LoadFailingAt(packed, block, streamed, 0, &allocations);
+        REQUIRE(whole.find("|mended:") != std::string::npos);
+        REQUIRE(allocations > 20);
+        for (long n = 1; n <= allocations; n++) {
+            CAPTURE(n);
+            const std::string loaded = LoadFailingAt(packed, block, streamed, n);
+            CHECK((loaded == whole || loaded == "fails"));
         }
     }
 }

@@ -25,6 +25,14 @@
 #   double-byte  (run under ja_JP) a library in code page 932 whose names and title hold
 #                characters with a second byte 0x5C or 0x7C: the default folder and the files
 #                carry the names the author gave, read back from the Linux side
+#   double-byte-numbered
+#                (run under ja_JP) a cursor named 矢印(2) installed twice into one folder: the
+#                second copy's name drops the whole character before "(", read back from Linux
+#   network-share
+#                a share of the prefix's network (\\fileserver\home, a link in its dosdevices/unc):
+#                a destination typed on it, and the default one with the Documents folder
+#                redirected to the share, each with every file installed (the redirection is
+#                put back at the end)
 # Scenarios that mount file systems need root; without the right to mount they are skipped
 # (exit 77).
 set -uo pipefail
@@ -36,9 +44,18 @@ work="$build/wine/copy-test/$scenario"
 fail() { echo "FAIL: $*"; exit 1; }
 
 mounted=()
+share_link= documents_cached=
+explorer='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
 cleanup() {
   [ -z "$mapped_letter" ] || "$env" "$build" unmap-drive "$mapped_letter" >/dev/null 2>&1
   for point in "${mounted[@]}"; do umount "$point" 2>/dev/null; done
+  if [ -n "$documents_cached" ]; then
+    "$env" "$build" run reg add "$explorer\User Shell Folders" /v Personal /t REG_EXPAND_SZ \
+      /d '%USERPROFILE%\Documents' /f >/dev/null 2>&1
+    "$env" "$build" run reg add "$explorer\Shell Folders" /v Personal /d "$documents_cached" /f \
+      >/dev/null 2>&1
+  fi
+  [ -z "$share_link" ] || rm -f "$share_link"
 }
 trap cleanup EXIT
 for point in "$work"/*/; do umount "$point" 2>/dev/null; done
@@ -280,6 +297,51 @@ double-byte)
   done
   [ "$(ls "$dest" | wc -l)" = 3 ] || { ls "$dest"; fail "expected three files"; }
   rm -rf "$dest"
+  ;;
+double-byte-numbered)
+  # 矢印 is 96 EE 88 F3 in code page 932: cutting one byte before "(" leaves a lone lead byte.
+  name="矢印(2)"
+  file=$(file_of "${order[0]}")
+  src="$work/cursors"
+  mkdir -p "$src"
+  cp "$work/expected/$file" "$src/$name.${file##*.}"
+  "$pointwright" build --title "Numbered" --codepage 932 --cursor "$src/$name.${file##*.}" \
+    -o "$work/numbered.exe" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "pointwright build failed"; }
+  dest="$work/dest"
+  for run in 1 2; do
+    install "$work/numbered.exe" "$dest" "INSTALLDONE>2" exit || fail "installation $run failed"
+  done
+  expected=$(printf '%s f\n%s f' "矢.${file##*.}" "$name.${file##*.}" | LC_ALL=C sort)
+  [ "$(listing "$dest")" = "$expected" ] || { listing "$dest" | od -c | head; fail "unexpected names"; }
+  same_bytes "$src/$name.${file##*.}" "$dest/矢.${file##*.}"
+  ;;
+network-share)
+  share="$work/share"
+  mkdir -p "$share/Documents"
+  drive_c=$("$env" "$build" unix-path 'C:\') || fail "cannot find the prefix's drive C:"
+  unc="$(dirname "$drive_c")/dosdevices/unc/fileserver"
+  mkdir -p "$unc" && ln -sfn "$share" "$unc/home" || fail "cannot make the share"
+  share_link="$unc/home"
+  # share_install DESTINATION_CHECK FOLDER: FOLDER (Linux) must receive every file.
+  share_install() {
+    "$env" "$build" run --locale en_US.UTF-8 "$driver" steps "$plain" "MAINDLG>1" \
+      "CHOOSEFOLDER>10014$1,1" "COPYPROGRESS>" "INSTALLDONE>2" exit >"$work/driver.log" 2>&1
+    local status=$?
+    cat "$work/driver.log"
+    [ $status = 0 ] || fail "the installation into ${1:1} failed"
+    for name in "${order[@]}"; do same_bytes "$work/expected/$(file_of "$name")" "$2/$(file_of "$name")"; done
+    [ "$(ls "$2" | wc -l)" = 3 ] || { ls -l "$2"; fail "expected three files in $2"; }
+  }
+  share_install '=\\fileserver\home\Cursors\Sample' "$share/Cursors/Sample"
+  # Documents redirected to the share, as companies do: the default destination lies on it.
+  # Windows keeps the resolved folder in "Shell Folders" too; both are put back at the end.
+  documents_cached=$("$env" "$build" run reg query "$explorer\Shell Folders" /v Personal 2>/dev/null |
+    sed -n 's/^ *Personal *REG_SZ *//p' | tr -d '\r')
+  [ -n "$documents_cached" ] || fail "cannot read where Documents is"
+  "$env" "$build" run reg add "$explorer\User Shell Folders" /v Personal /t REG_EXPAND_SZ \
+    /d '\\fileserver\home\Documents' /f >/dev/null 2>&1 || fail "cannot redirect Documents"
+  share_install '?\\fileserver\home\Documents\My Cursors\Test Library' \
+    "$share/Documents/My Cursors/Test Library"
   ;;
 *)
   echo "unknown scenario $scenario"; exit 2 ;;

@@ -47,6 +47,15 @@ add_executable(race-check ${WINE_TESTS_DIR}/files/race_check.cpp
 target_include_directories(race-check PRIVATE ${FERNHOLD_ROOT})
 target_link_options(race-check PRIVATE -static -static-libgcc -static-libstdc++)
 
+# A cursor file whose close fails: the stub's own source, with this program's import of
+# CloseHandle pointed at one that reports a write error.
+add_executable(close-check ${WINE_TESTS_DIR}/files/close_check.cpp
+  ${FERNHOLD_ROOT}/install/fresh_file_win32.cpp
+  ${FERNHOLD_ROOT}/install/unique_name.cpp
+  ${FERNHOLD_ROOT}/package/names.cpp)
+target_include_directories(close-check PRIVATE ${FERNHOLD_ROOT})
+target_link_options(close-check PRIVATE -static -static-libgcc -static-libstdc++)
+
 # Measures the texts of the installer's controls from inside the installer, where their fonts
 # are (see fit_probe.cpp); loaded there through the driver's hook.
 add_library(fit-probe SHARED ${WINE_TESTS_DIR}/fit/fit_probe.cpp)
