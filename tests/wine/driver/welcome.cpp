@@ -665,8 +665,13 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
         ok &= CheckListForScreenReaders(list, options.firstName);
         ok &= CheckListFocus(page, list);
     }
-    if (!options.cellPicture.empty())
+    if (!options.cellPicture.empty()) {
+        // The list has the first focus and shows it round its first cell, which the picture
+        // it is compared with has not: the focus moves on first.
+        if (FocusOf(page) == list)
+            PressTab(page);
         ok &= CheckCellPicture(list, options.cellPicture);
+    }
     if (options.resources) {
         // The first cells drawn, as a person would see them.
         Sleep(500);
