@@ -25,8 +25,7 @@
 #   double-byte  (run under ja_JP) a library in code page 932 whose names and title hold
 #                characters with a second byte 0x5C or 0x7C: the default folder and the files
 #                carry the names the author gave, read back from the Linux side
-# Scenarios that mount file systems need root; without the right to mount they are skipped
-# (exit 77).
+# Scenarios that mount file systems need root; without the right to mount they fail.
 set -uo pipefail
 
 build=$1 driver=$2 pointwright=$3 plain=$4 scenario=$5 locale=${6:-en_US.UTF-8}
@@ -88,7 +87,7 @@ same_bytes() { cmp -s "$1" "$2" || fail "$2 differs from $1"; }
 
 mount_tmpfs() { # mount_tmpfs POINT SIZE
   mkdir -p "$1"
-  mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null || { echo "SKIP: cannot mount a tmpfs here"; exit 77; }
+  mount -t tmpfs -o "size=$2" tmpfs "$1" || fail "cannot mount a tmpfs at $1 (the scenario needs root)"
   mounted+=("$1")
 }
 
