@@ -110,16 +110,21 @@ start_xvfb() {
     pid=$!
     for _ in $(seq 1 50); do
       if ! alive "$pid"; then break; fi
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+      # The display is ours only when its lock names our Xvfb: one started beside this one
+      # for the same number answers too, until ours gives up.
+      if [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] &&
+         DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
         echo "$pid" >"$xvfb_pid_file"
         echo ":$n" >"$display_file"
         return 0
       fi
       sleep 0.2
     done
-    # Lost a race for this number, or Xvfb is stuck: try the next one.
+    # Lost a race for this number, or Xvfb is stuck: try the next one. An Xvfb that ended
+    # without taking the number cannot start at all.
     alive "$pid" && kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+    [ -e "/tmp/.X$n-lock" ] || die "Xvfb does not start (tried display :$n)"
   done
   die "no free display between :91 and :299"
 }
@@ -495,24 +500,30 @@ other_states() {
   done
 }
 
+# Stops every Wine of the build at once.
 stop_all() {
   local folder
-  stop >/dev/null 2>&1
   while IFS= read -r folder; do
-    use_state "$folder"
-    stop >/dev/null 2>&1
-  done < <(other_states)
+    (use_state "$folder"; stop >/dev/null 2>&1) &
+  done < <(echo "$wine_root"; other_states)
+  wait
   echo "wine-env: stopped every Wine of $build"
 }
 
+# Stopped first, the slots and own prefixes of earlier runs are moved aside and removed in the
+# background, so that no test waits for their gigabytes to go.
 prepare() {
   make_template || die "cannot make the template prefix in $template"
-  local folder
+  local folder discarded="$wine_root/discarded.$$"
   while IFS= read -r folder; do
-    use_state "$folder"
-    stop >/dev/null 2>&1
-    rm -rf "$state"
+    (use_state "$folder"; stop >/dev/null 2>&1) &
   done < <(other_states)
+  wait
+  mkdir -p "$discarded" || die "cannot create $discarded"
+  for folder in slots own; do
+    [ -d "$wine_root/$folder" ] && { mv "$wine_root/$folder" "$discarded/" || die "cannot move $wine_root/$folder aside"; }
+  done
+  setsid nice rm -rf "$wine_root"/discarded.* >/dev/null 2>&1 </dev/null &
   echo "wine-env: the template prefix is ready; every slot starts afresh"
 }
 
