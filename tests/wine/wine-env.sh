@@ -112,7 +112,7 @@ start_xvfb() {
       if ! alive "$pid"; then break; fi
       # The display is ours only when its lock names our Xvfb: one started beside this one
       # for the same number answers too, until ours gives up.
-      if [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] &&
+      if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$pid" ] &&
          DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
         echo "$pid" >"$xvfb_pid_file"
         echo ":$n" >"$display_file"
@@ -318,6 +318,14 @@ stop() {
   echo "wine-env: stopped"
 }
 
+# Starts this Wine if it is not running (its first command in a test made the old way, without
+# `test`), saying nothing on standard output, which a caller may be reading.
+ensure_running() {
+  if ! our_xvfb_running || [ ! -f "$server_file" ] || [ ! -f "$prefix/system.reg" ]; then
+    start >/dev/null || die "cannot start Wine in $state"
+  fi
+}
+
 run() {
   local own_display=0 locale=()
   while [ $# -gt 0 ]; do
@@ -337,9 +345,7 @@ run() {
     # The sandbox home hides the user's X authority file.
     export XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}"
   else
-    if ! our_xvfb_running || [ ! -f "$server_file" ]; then
-      start >/dev/null || die "cannot start Wine in $state"
-    fi
+    ensure_running
     display=$(cat "$display_file")
   fi
   [ -f "$prefix/system.reg" ] || die "no prefix: run 'wine-env.sh $build start' first"
@@ -384,6 +390,7 @@ unix_path() {
   local drive
   drive=${path:0:1}
   drive=${drive,,}
+  ensure_running
   local root
   root=$(readlink -f "$prefix/dosdevices/$drive:") || die "unix-path: no drive $drive: in the prefix"
   local rest=${path:2}
@@ -403,6 +410,7 @@ drive_link() {
 
 map_drive() {
   [ $# -eq 2 ] || die "usage: wine-env.sh BUILD map-drive LETTER FOLDER"
+  ensure_running
   local link folder
   link=$(drive_link "$1") || exit 2
   [ -d "$2" ] || die "map-drive: no folder $2"
@@ -524,6 +532,12 @@ prepare() {
     [ -d "$wine_root/$folder" ] && { mv "$wine_root/$folder" "$discarded/" || die "cannot move $wine_root/$folder aside"; }
   done
   setsid nice rm -rf "$wine_root"/discarded.* >/dev/null 2>&1 </dev/null &
+  # Tests made the old way share BUILD/wine's prefix: earlier installations there would make
+  # theirs write numbered copies.
+  use_state "$wine_root"
+  if [ -d "$(user_folder)/Documents" ] && [ ! -L "$(user_folder)/Documents" ]; then
+    rm -rf "$(user_folder)/Documents"
+  fi
   echo "wine-env: the template prefix is ready; every slot starts afresh"
 }
 
