@@ -8,7 +8,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/setup.sh
+# The Wine tests' template prefix needs only Wine: it boots while the build compiles (the
+# fixture wine.start waits for it, and makes it itself if this fails).
+mkdir -p build
+bash tests/wine/wine-env.sh build prepare >build/wine-prepare.log 2>&1 &
+prepare=$!
 bash tools/build.sh
+wait $prepare || true
 cd build
 cached() { sed -n "s/^$1:[A-Z]*=//p" CMakeCache.txt; }
 # Every Wine slot busy, and a processor-bound test on each processor beside them.
