@@ -163,21 +163,17 @@ TEST_CASE("following the clock from change to change shows every step in turn")
 
 // The real files' rates, where every step shows a picture (so steps and images pair up):
 // each step's time follows from the independent readers' "rate" and display rate.
-TEST_CASE("the corpus's animated cursors run at their own pace")
+TEST_CASE("the corpus's animated cursors run at their own pace" * doctest::test_suite("corpus"))
 {
-    const std::filesystem::path root = std::filesystem::path(CURSOR_CORPUS) / "ani";
-    if (std::string(CURSOR_CORPUS).empty() || !std::filesystem::is_directory(root)) {
-        MESSAGE("no cursor corpus on this machine");
-        return;
-    }
+    const std::filesystem::path root = std::filesystem::path(CorpusRoot()) / "ani";
     int compared = 0;
     for (const auto &item : std::filesystem::directory_iterator(root)) {
         const std::filesystem::path path = item.path();
         if (path.extension() == ".json")
             continue;
         CAPTURE(path.string());
-        std::ifstream in(path, std::ios::binary), json(path.string() + ".peer.json");
-        Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ifstream json(path.string() + ".peer.json");
+        const Bytes file = ReadAll(path.string());
         nlohmann::json peer = nlohmann::json::parse(json);
         const nlohmann::json &summary = peer.at("summary");
         unsigned displayRate = 0;

@@ -3,7 +3,11 @@
 #include "cursors/display_native.h"
 #include "package/package.h"
 
+#include <doctest/doctest.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 void Put16(Bytes &out, unsigned value)
 {
@@ -227,4 +231,24 @@ Decoded Decode(const Bytes &file)
     }
     ReleasePreviewImages(entry.images);
     return decoded;
+}
+
+Bytes ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return Bytes();
+    Bytes bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return in ? bytes : Bytes();
+}
+
+std::string CorpusRoot()
+{
+    const std::string root = CURSOR_CORPUS;
+    REQUIRE_MESSAGE((std::filesystem::is_directory(root + "/cur") &&
+                     std::filesystem::is_directory(root + "/ani")),
+                    "no cursor corpus at \"" << root << "\": set FERNHOLD_CURSOR_CORPUS");
+    return root;
 }

@@ -75,4 +75,11 @@ DisplayBitmap MakeNaturalBitmap(const Bytes &block);
 // made at its own size.
 Decoded Decode(const Bytes &file);
 
+// A file's bytes, read whole; empty when it cannot be read.
+Bytes ReadAll(const std::string &path);
+
+// The cursor corpus's folder (CURSOR_CORPUS), for the test suite "corpus"; fails the test
+// case when the folder has no cur/ and ani/.
+std::string CorpusRoot();
+
 #endif

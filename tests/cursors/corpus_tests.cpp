@@ -19,12 +19,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-Bytes ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> Files(const std::string &folder)
 {
     std::vector<std::string> names;
@@ -122,13 +116,10 @@ const Exception kExceptions[] = {
 
 } // namespace
 
-TEST_CASE("the corpus decodes as the peers read it, but for the listed exceptions")
+TEST_CASE("the corpus decodes as the peers read it, but for the listed exceptions" *
+          doctest::test_suite("corpus"))
 {
-    const std::string root = CURSOR_CORPUS;
-    if (root.empty()) {
-        MESSAGE("no cursor corpus on this machine");
-        return;
-    }
+    const std::string root = CorpusRoot();
     int checked = 0;
     for (const char *kind : {"cur", "ani"}) {
         for (const std::string &name : Files(root + "/" + kind)) {

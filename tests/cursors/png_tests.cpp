@@ -89,11 +89,15 @@ Bytes Ours(const Bytes &stream, int width, int height, unsigned background)
     if (!MakeImagePixels(stream.data(), static_cast<unsigned>(stream.size()), width, height,
                          background, surface.data()))
         return Bytes();
-    Bytes out;
+    // Written through a pointer: a few million pixels, and the test build is unoptimised.
+    Bytes out(3u * width * height);
+    unsigned char *to = out.data();
     for (int row = height - 1; row >= 0; row--)
         for (int x = 0; x < width; x++) {
             const unsigned char *p = &surface[4u * (row * width + x)];
-            out.insert(out.end(), {p[0], p[1], p[2]});
+            *to++ = p[0];
+            *to++ = p[1];
+            *to++ = p[2];
         }
     return out;
 }
@@ -144,14 +148,14 @@ Bytes Theirs(const Bytes &stream, int *width, int *height, unsigned background)
     png_read_image(png, pointers.data());
     png_destroy_read_struct(&png, &info, nullptr);
     const unsigned back[3] = {(background >> 16) & 255, (background >> 8) & 255, background & 255};
-    Bytes out;
+    Bytes out(3u * *width * *height);
+    unsigned char *to = out.data();
     for (const Bytes &row : rows)
         for (int x = 0; x < *width; x++) {
             const unsigned char *p = &row[4u * x];
             const unsigned a = p[3];
             for (int c = 0; c < 3; c++)
-                out.push_back(
-                    static_cast<unsigned char>((a * p[2 - c] + (255 - a) * back[c]) / 255));
+                *to++ = static_cast<unsigned char>((a * p[2 - c] + (255 - a) * back[c]) / 255);
         }
     return out;
 }
@@ -175,13 +179,10 @@ std::vector<Bytes> PngStreams(const Bytes &file)
 
 } // namespace
 
-TEST_CASE("every PNG image of the corpus composites to libpng's pixels, over two colours")
+TEST_CASE("every PNG image of the corpus composites to libpng's pixels, over two colours" *
+          doctest::test_suite("corpus"))
 {
-    const std::string root = CURSOR_CORPUS;
-    if (root.empty()) {
-        MESSAGE("no cursor corpus on this machine");
-        return;
-    }
+    const std::string root = CorpusRoot();
     int images = 0;
     for (const char *kind : {"cur", "ani"}) {
         DIR *dir = opendir((root + "/" + kind).c_str());
@@ -190,9 +191,7 @@ TEST_CASE("every PNG image of the corpus composites to libpng's pixels, over two
             const std::string name = item->d_name;
             if (name[0] == '.' || name.find(".peer.json") != std::string::npos)
                 continue;
-            std::ifstream in(root + "/" + kind + "/" + name, std::ios::binary);
-            const Bytes file((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+            const Bytes file = ReadAll(root + "/" + kind + "/" + name);
             for (const Bytes &stream : PngStreams(file)) {
                 CAPTURE(name);
                 for (unsigned background : {0xFFFFFFu, 0x3264C8u}) {

@@ -198,12 +198,11 @@ TEST_CASE("only files of 4 KiB and more that deflate shrinks by less than an eig
     CHECK(pointwright::StoreUnpacked(noise.data(), 4096));
 }
 
-TEST_CASE("a library of PNG cursors is stored where its files lie and comes back byte for byte") {
+TEST_CASE("a library of PNG cursors is stored where its files lie and comes back byte for byte" *
+          doctest::test_suite("corpus")) {
     std::string corpus = POINTWRIGHT_CORPUS;
-    if (corpus.empty()) {
-        MESSAGE("no cursor corpus: skipped");
-        return;
-    }
+    REQUIRE_MESSAGE(fs::is_directory(fs::path(corpus) / "cur"),
+                    "no cursor corpus at \"" << corpus << "\": set FERNHOLD_CURSOR_CORPUS");
     fs::path folder = Scratch("png-library");
     std::vector<std::string> arguments = {"build", "--title", "PNG", "-o", "out.exe"};
     std::map<std::string, Bytes> files;

@@ -33,8 +33,7 @@
 #                a destination typed on it, and the default one with the Documents folder
 #                redirected to the share, each with every file installed (the redirection is
 #                put back at the end)
-# Scenarios that mount file systems need root; without the right to mount they are skipped
-# (exit 77).
+# Scenarios that mount file systems need root; without the right to mount they fail.
 set -uo pipefail
 
 build=$1 driver=$2 pointwright=$3 plain=$4 scenario=$5 locale=${6:-en_US.UTF-8}
@@ -105,7 +104,7 @@ same_bytes() { cmp -s "$1" "$2" || fail "$2 differs from $1"; }
 
 mount_tmpfs() { # mount_tmpfs POINT SIZE
   mkdir -p "$1"
-  mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null || { echo "SKIP: cannot mount a tmpfs here"; exit 77; }
+  mount -t tmpfs -o "size=$2" tmpfs "$1" || fail "cannot mount a tmpfs at $1 (the scenario needs root)"
   mounted+=("$1")
 }
 

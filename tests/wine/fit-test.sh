@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Every page's texts against their controls at one display scale, in every UI language:
 #   fit-test.sh BUILD DRIVER PACKAGES DPI [--shots LOCALE...]
-# Sets the prefix's DPI (wine-env.sh dpi), runs `fernhold-driver fit` once per language (and at
-# 96 and 192 DPI `fernhold-driver welcome` on the probe cursor's cell) and
-# puts 96 DPI back however the run ends, since every other test expects it. With --shots, the
+# The prefix must be at DPI already: run it as `wine-env.sh BUILD test --own NAME --dpi DPI --
+# fit-test.sh ...`, which makes a prefix of its own at that scale (the Wine tests do). Runs
+# `fernhold-driver fit` once per language, each of which must report the display at DPI, and
+# at 96 and 192 DPI `fernhold-driver welcome` on the probe cursor's cell. With --shots, the
 # pages of the named locales are saved as PNG under BUILD/screenshots/dpi/DPI/LOCALE.
 set -uo pipefail
 
@@ -17,10 +18,8 @@ fi
 here="$(cd "$(dirname "$0")" && pwd)"
 env="$here/wine-env.sh"
 . "$here/pictures.sh"
-
-restore() { "$env" "$build" dpi 96 >/dev/null; }
-trap restore EXIT
-"$env" "$build" dpi "$dpi" || exit 1
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 
 status=0
 for locale in $(awk '!/^#/ && NF { print $1 }' "$here/languages.txt" | grep -v '^es_ES'); do
@@ -33,7 +32,10 @@ for locale in $(awk '!/^#/ && NF { print $1 }' "$here/languages.txt" | grep -v '
     fi
   done
   echo "== $locale at $dpi DPI"
-  "$env" "$build" run --locale "$locale" "$driver" fit "$packages" "${shots[@]}" || status=1
+  "$env" "$build" run --locale "$locale" "$driver" fit "$packages" "${shots[@]}" >"$log" 2>&1 || status=1
+  cat "$log"
+  # A scale that did not take would measure every page at 100% and pass.
+  grep -q "^display $dpi DPI" "$log" || { echo "FAIL: the display is not at $dpi DPI"; status=1; }
   [ ${#shots[@]} -eq 1 ] && bmp_to_png "${shots[0]}"
 done
 # The picture box grows with the scale and asks for the image made for it: at 100% the probe's

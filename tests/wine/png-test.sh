@@ -17,7 +17,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$work" "$shots"
 mkdir -p "$work" "$shots"
 
-[ -d "$corpus/cur" ] || { echo "no cursor corpus at $corpus"; exit 77; }
+[ -d "$corpus/cur" ] || fail "no cursor corpus at ${corpus:-(none given)}: set FERNHOLD_CURSOR_CORPUS"
 cursors=()
 for file in "$corpus"/cur/* "$corpus"/ani/*; do
   case $file in *.peer.json) continue ;; esac

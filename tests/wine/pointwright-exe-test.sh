@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # pointwright.exe as an author on Windows runs it:
-#   pointwright-exe-test.sh BUILD POINTWRIGHT_EXE POINTWRIGHT STUB [CORPUS]
+#   pointwright-exe-test.sh BUILD POINTWRIGHT_EXE POINTWRIGHT STUB CORPUS
 # builds an installer under Wine from patterns the program expands itself (cmd.exe hands
 # "cursors\*.cur" over as it is), with the stub built into it, and checks that it lists the
 # same cursors in the same order as one the native pointwright built from the shell's
-# expansion of the same patterns. With the cursor corpus, a few of its PNG cursors go in
-# too: pointwright.exe stores them between zlib's packed runs, and every file must come back
-# byte for byte.
+# expansion of the same patterns. A few PNG cursors of the cursor corpus go in too:
+# pointwright.exe stores them between zlib's packed runs, and every file must come back byte
+# for byte.
 set -uo pipefail
 
 build=$1 exe=$2 pointwright=$3 stub=$4 corpus=${5:-}
@@ -17,13 +17,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/cursors"
 cp "$build"/sample/*.cur "$build"/sample/*.ani "$work/cursors/"
+[ -d "$corpus/cur" ] || fail "no cursor corpus at ${corpus:-(none given)}: set FERNHOLD_CURSOR_CORPUS"
 png=0
-if [ -d "$corpus/cur" ]; then
-  for file in "$corpus"/cur/applecursor-regular-Pointer.cur "$corpus"/cur/bibata-classic-Person.cur \
-              "$corpus"/ani/comix-blue-help.ani; do
-    [ -f "$file" ] && cp "$file" "$work/cursors/" && png=$((png + 1))
-  done
-fi
+for file in "$corpus"/cur/applecursor-regular-Pointer.cur "$corpus"/cur/bibata-classic-Person.cur \
+            "$corpus"/ani/comix-blue-help.ani; do
+  cp "$file" "$work/cursors/" || fail "the corpus has no $file"
+  png=$((png + 1))
+done
 # True when the installer holds the file's bytes as they are (stored, not packed).
 holds_stored() {
   perl -e 'local $/; open my $a, "<:raw", $ARGV[0] or die; open my $b, "<:raw", $ARGV[1] or die;
@@ -51,13 +51,11 @@ for file in cursors/*; do
   cmp -s "$file" "extracted/$(basename "$file")" || fail "$(basename "$file") did not come back as it was"
 done
 echo "every cursor came back byte for byte ($png PNG cursors from the corpus among them)"
-if [ -d "$corpus/cur" ]; then
-  for file in cursors/applecursor-regular-Pointer.cur cursors/comix-blue-help.ani; do
-    [ ! -f "$file" ] || holds_stored windows.exe "$file" || fail "$file is not stored in windows.exe"
-  done
-  holds_stored windows.exe cursors/busy.ani && fail "busy.ani, a bitmap cursor, is stored, not packed"
-  echo "the PNG cursors lie stored, the bitmap ones packed"
-fi
+for file in cursors/applecursor-regular-Pointer.cur cursors/comix-blue-help.ani; do
+  holds_stored windows.exe "$file" || fail "$file is not stored in windows.exe"
+done
+holds_stored windows.exe cursors/busy.ani && fail "busy.ani, a bitmap cursor, is stored, not packed"
+echo "the PNG cursors lie stored, the bitmap ones packed"
 
 "$env" "$build" run pointwright.exe build --title T 'cursors\*.cur' -o best.exe --best >"$work/best.log" 2>&1
 status=$?

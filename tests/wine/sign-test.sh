@@ -31,7 +31,8 @@ size=$(stat -c %s "$installer")
 cmp -s <(tail -c +76801 "$installer") <(head -c "$size" "$work/signed.exe" | tail -c +76801) \
   || fail "signing changed the package"
 
-"$here/install-test.sh" "$build" "$driver" "$pointwright" "$work/signed.exe" "$pages" >"$work/install.log" 2>&1
+"$here/install-test.sh" "$build" "$driver" "$pointwright" "$work/signed.exe" "$pages" signed-install \
+  >"$work/install.log" 2>&1
 status=$?
 cat "$work/install.log"
 [ $status -eq 0 ] || fail "the signed installer did not install (status $status)"

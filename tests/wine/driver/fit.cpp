@@ -39,14 +39,19 @@ public:
     HWND Page(const wchar_t *kind, HWND previous = nullptr)
     {
         HWND page = WaitDialog(process_, kPageTimeout, previous);
-        // A copy that fails at once shows its page only for a moment.
-        if (page && PageKind(page) == L"COPYPROGRESS" && std::wstring(kind) != L"COPYPROGRESS") {
+        std::wstring seen = page ? PageKind(page) : L"";
+        // A copy that fails at once shows its page only for a moment: it may even be going
+        // while it is read (hidden first, then its controls destroyed), and reads as no page.
+        for (int tries = 0; page && tries < 5 && std::wstring(kind) != L"COPYPROGRESS" &&
+                            (seen == L"COPYPROGRESS" || (seen.empty() && !(IsWindow(page) && IsWindowVisible(page))));
+             ++tries) {
             WaitGone(page, kCopyTimeout);
             page = WaitDialog(process_, kPageTimeout, previous);
+            seen = page ? PageKind(page) : L"";
         }
-        if (!page || PageKind(page) != kind) {
+        if (!page || seen != kind) {
             Fail(std::wstring(L"expected the page ") + kind + L", saw " +
-                 (page ? L"\"" + PageKind(page) + L"\"" : L"none"));
+                 (page ? L"\"" + seen + L"\"" : L"none"));
             return Abort();
         }
         WaitResponsive(page, kPageTimeout);
