@@ -1,5 +1,7 @@
-// The completion page: offers the package's website and, on Finish (or Escape, or the close
-// box), opens the destination folder in the shell's file browser. It always ends with 0.
+// The completion page: shows where the cursors are and offers the system's pointer settings,
+// where the user puts them to use (the installer itself changes no setting), and the package's
+// website; on Finish (or Escape, or the close box) it opens the destination folder in the
+// shell's file browser. It always ends with 0.
 #include "core/wizard.h"
 #include "package/package.h"
 #include "pages/chrome.h"
@@ -36,9 +38,23 @@ static void OpenDestinationFolder()
     ILFree(item);
 }
 
+// Mouse Properties at its Pointers tab, as often as the user likes; the wizard stays. The
+// control panel is started from System32 by its full path, never looked up on the search path.
+static void OpenPointerSettings(HWND page)
+{
+    char path[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(path, MAX_PATH - 16);
+    if (!length || length >= MAX_PATH - 16)
+        return;
+    lstrcpyA(path + length, "\\control.exe");
+    ShellExecuteA(page, "open", path, "main.cpl,,1", NULL, SW_SHOWNORMAL);
+}
+
 static INT_PTR OpenDonePage(HWND page)
 {
     BeginPageOpening(page);
+    SendDlgItemMessageA(page, IDC_DONE_FOLDER, WM_SETFONT, (WPARAM)HeadingFont, 0);
+    SetDlgItemTextA(page, IDC_DONE_FOLDER, DestinationFolder);
     char address[WEB_ADDRESS_SIZE];
     // An address the page would not open is not offered: its button would do nothing.
     if (!ComposeWebAddress(Package.website, address, sizeof address)) {
@@ -67,6 +83,9 @@ INT_PTR CALLBACK DonePageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
         switch (LOWORD(wParam)) {
         case IDC_VISIT_WEBSITE:
             VisitWebsite();
+            return TRUE;
+        case IDC_POINTER_SETTINGS:
+            OpenPointerSettings(page);
             return TRUE;
         case IDCANCEL:
             OpenDestinationFolder();

@@ -544,8 +544,9 @@ TEST_CASE("the English completion and error pages' controls where they stand")
     };
     const Place places[] = {
         {"INSTALLDONE", 0, 22, 53, 175, 10},   {"INSTALLDONE", 1, 22, 66, 283, 18},
-        {"INSTALLDONE", 2, 268, 209, 55, 14},  {"INSTALLDONE", 3, 19, 145, 294, 43},
-        {"INSTALLDONE", 4, 33, 161, 145, 18},  {"INSTALLDONE", 5, 195, 161, 102, 14},
+        {"INSTALLDONE", 2, 268, 209, 55, 14},  {"INSTALLDONE", 3, 22, 90, 283, 26},
+        {"INSTALLDONE", 4, 201, 118, 104, 14}, {"INSTALLDONE", 5, 19, 145, 294, 43},
+        {"INSTALLDONE", 6, 33, 161, 145, 18},  {"INSTALLDONE", 7, 195, 161, 102, 14},
         {"INSTALLERROR", 0, 22, 53, 174, 10},  {"INSTALLERROR", 1, 22, 66, 283, 24},
         {"INSTALLERROR", 2, 19, 101, 294, 83}, {"INSTALLERROR", 3, 28, 117, 8, 8},
         {"INSTALLERROR", 4, 39, 117, 256, 17}, {"INSTALLERROR", 5, 28, 136, 8, 8},
@@ -698,7 +699,7 @@ TEST_CASE("access keys: on every listed control of every page in every language,
                            {"INFORMATION", 3}, {"AGREEMENT", 1},    {"AGREEMENT", 3},
                            {"AGREEMENT", 10012}, {"CHOOSEFOLDER", 1}, {"CHOOSEFOLDER", 3},
                            {"CHOOSEFOLDER", 10015}, {"CHOOSEFOLDER", 0}, {"INSTALLDONE", 2},
-                           {"INSTALLDONE", 10020}, {"INSTALLERROR", 3}};
+                           {"INSTALLDONE", 10020}, {"INSTALLDONE", 10035}, {"INSTALLERROR", 3}};
     std::vector<Template> templates = DialogTemplates();
     for (const Template &t : templates) {
         CAPTURE(t.name);

@@ -28,6 +28,9 @@
 //                                                     close on the welcome page, a close or a
 //                                                     WM_QUIT during a copy of COUNT cursors into
 //                                                     FOLDER (all written, exit code 0)
+//   fernhold-driver pointers INSTALLER FOLDER LOG      the completion page's pointer settings button
+//                                                     (run as control.exe: records its start in
+//                                                     %FERNHOLD_RECORD_LOG%)
 //   fernhold-driver fit      PACKAGES [SHOTS]          every page's texts against their controls
 //                                                     at the display's DPI (fit.h)
 //   fernhold-driver contrast INSTALLER NAME [--switch] [--shots DIR]
@@ -554,6 +557,105 @@ int CloseScenario(const std::wstring &installer, const std::wstring &when, const
     return ok ? 0 : 1;
 }
 
+// Run as control.exe (copied over System32's in a prefix of the test's own): writes its own
+// path and command line, a line each run, to the file FERNHOLD_RECORD_LOG names.
+int RecordProgramStart()
+{
+    wchar_t log[MAX_PATH] = L"", self[MAX_PATH] = L"";
+    if (!GetEnvironmentVariableW(L"FERNHOLD_RECORD_LOG", log, MAX_PATH))
+        return 1;
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 1;
+    const std::string line = Narrow(std::wstring(self) + L"\t" + GetCommandLineW()) + "\n";
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+    return 0;
+}
+
+// The completion page's offer of the pointer settings: the folder where the cursors went, a
+// button second in tab order after Finish that starts System32's control.exe on the Pointers
+// tab of Mouse Properties (recorded by the stand-in above), twice, with the page staying.
+int PointersScenario(const std::wstring &installer, const std::wstring &folder, const std::wstring &log)
+{
+    SetEnvironmentVariableW(L"FERNHOLD_RECORD_LOG", WindowsPath(log).c_str());
+    DeleteFileW(WindowsPath(log).c_str());
+    Process process;
+    if (!process.Start(installer))
+        return 1;
+    HWND page = FirstDialog(process);
+    if (!page || !WaitResponsive(page, kPageTimeout) || !Click(page, 1))
+        return 1;
+    HWND choose = NextPage(process, page, L"CHOOSEFOLDER");
+    if (!choose || !SetText(choose, 10014, WindowsPath(folder)) || !Click(choose, 1))
+        return 1;
+    HWND copy = NextPage(process, choose, L"COPYPROGRESS");
+    if (!copy || !WaitGone(copy, kCopyTimeout))
+        return 1;
+    HWND done = NextPage(process, copy, L"INSTALLDONE");
+    if (!done)
+        return 1;
+    bool ok = Expect(L"folder shown", ControlText(done, 10034), WindowsPath(folder));
+    auto focus = [&]() {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(done, nullptr), &info);
+        return info.hwndFocus;
+    };
+    if (focus() != Control(done, 2)) {
+        Fail(L"Finish does not have the first focus");
+        ok = false;
+    }
+    PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(focus(), WM_KEYUP, VK_TAB, 0xC0000001);
+    Sleep(300);
+    WaitResponsive(done, kPageTimeout);
+    if (focus() != Control(done, 10035)) {
+        Fail(L"the pointer settings button is not second in tab order");
+        ok = false;
+    }
+    for (int press = 0; press < 2; ++press) {
+        if (!Click(done, 10035)) {
+            Fail(L"cannot press the pointer settings button");
+            return 1;
+        }
+        Sleep(1500);
+        WaitResponsive(done, kPageTimeout);
+        if (!IsWindow(done) || !IsWindowVisible(done)) {
+            Fail(L"the completion page went away after the pointer settings button");
+            return 1;
+        }
+    }
+    std::wstring started;
+    ReadUtf8File(WindowsPath(log), &started);
+    std::vector<std::wstring> lines = Split(started, L'\n');
+    lines.pop_back();
+    Print(L"started: " + Quote(started));
+    if (lines.size() != 2) {
+        Fail(std::to_wstring(lines.size()) + L" programs started, expected 2");
+        ok = false;
+    }
+    wchar_t system[MAX_PATH] = L"";
+    GetSystemDirectoryW(system, MAX_PATH);
+    for (const std::wstring &line : lines) {
+        const std::wstring path = line.substr(0, line.find(L'\t'));
+        const std::wstring command = line.substr(line.find(L'\t') + 1);
+        if (_wcsicmp(path.c_str(), (std::wstring(system) + L"\\control.exe").c_str()) != 0) {
+            Fail(L"started " + Quote(path) + L", not System32's control.exe");
+            ok = false;
+        }
+        if (command.size() < 12 || command.compare(command.size() - 11, 11, L"main.cpl,,1") != 0) {
+            Fail(L"control.exe started without main.cpl,,1: " + Quote(command));
+            ok = false;
+        }
+    }
+    if (!Click(done, 2))
+        return 1;
+    return ExpectExit(process, kExitTimeout) && ok ? 0 : 1;
+}
+
 int CopyWatchScenario(const std::wstring &installer, const std::wstring &folder, int count)
 {
     Process process;
@@ -671,6 +773,11 @@ int Usage()
 
 int main()
 {
+    wchar_t self[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const wchar_t *name = wcsrchr(self, L'\\');
+    if (name && _wcsicmp(name + 1, L"control.exe") == 0)
+        return RecordProgramStart();
     // The C runtime's argv would be in the locale's ANSI code page; the tests pass UTF-8 paths.
     int argc = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
@@ -726,6 +833,11 @@ int main()
         if (rest.size() != 3 || (rest[0] != L"copy" && rest[0] != L"quit"))
             return Usage();
         return CloseScenario(installer, rest[0], rest[1], _wtoi(rest[2].c_str()));
+    }
+    if (scenario == L"pointers") {
+        if (rest.size() != 2)
+            return Usage();
+        return PointersScenario(installer, rest[0], rest[1]);
     }
     if (scenario == L"copywatch") {
         if (rest.size() != 2)

@@ -64,7 +64,7 @@ struct ChildList {
 };
 
 // The controls that show a text of the template: not the edit boxes (their texts are the
-// package's and the user's), not the picture, not empty ones. A control without an id (-1 in
+// package's and the user's) nor the completion page's folder, not the picture, not empty ones. A control without an id (-1 in
 // the template) comes back as 0xFFFF.
 BOOL CALLBACK CollectShownText(HWND child, LPARAM data)
 {
@@ -76,9 +76,10 @@ BOOL CALLBACK CollectShownText(HWND child, LPARAM data)
         ((style & SS_TYPEMASK) == SS_BITMAP || (style & SS_TYPEMASK) == SS_ICON))
         return TRUE;
     std::wstring text = TextOf(child);
-    if (text.empty())
-        return TRUE;
     int id = GetDlgCtrlID(child);
+    // The completion page's folder is the user's.
+    if (text.empty() || id == 10034)
+        return TRUE;
     reinterpret_cast<ChildList *>(data)->shown.push_back({(id & 0xFFFF) == 0xFFFF ? -1 : id, text});
     return TRUE;
 }
