@@ -1,21 +1,20 @@
 #!/usr/bin/env bash
 # The welcome page in High Contrast Black, as Windows sets it: the system colours of the
 # prefix's HKCU\Control Panel\Colors and visual styles off, read by the wineserver at its start.
-#   contrast-test.sh BUILD DRIVER PACKAGES [--dpi N] [--shots DIR]
+#   contrast-test.sh BUILD DRIVER PACKAGES [--shots DIR]
 # Runs `fernhold-driver contrast` on the sample (its text beam is made of inverting pixels),
 # switching the colours while the page is open and back, then (with --shots) goes through every
 # page of fit.exe, the about box and the error page among them, measuring their texts and saving
-# them. With --dpi, all of it at that display scale. The prefix's colours, theme and scale are
-# put back however the run ends, since every other test expects them.
+# them, at the display scale the prefix has. The prefix's colours and theme are put back however
+# the run ends (the Wine tests give it a prefix of its own all the same).
 set -uo pipefail
 
 build=$1 driver=$2 packages=$3
 shift 3
-shots= dpi=
+shots=
 while [ $# -gt 0 ]; do
   case $1 in
     --shots) shots=${2:?--shots needs a folder}; shift 2 ;;
-    --dpi) dpi=${2:?--dpi needs a value}; shift 2 ;;
     *) echo "contrast-test: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -36,7 +35,7 @@ reg export "$themes" 'Z:'"${work//\//\\}"'\themes.reg' /y || { echo "FAIL: canno
 restore() {
   reg import 'Z:'"${work//\//\\}"'\colours.reg'
   reg import 'Z:'"${work//\//\\}"'\themes.reg'
-  if [ -n "$dpi" ]; then "$env" "$build" dpi 96 >/dev/null; else "$env" "$build" restart-server; fi
+  "$env" "$build" restart-server
 }
 trap restore EXIT
 
@@ -54,7 +53,7 @@ HilightText 0 0 0
 HotTrackingColor 255 255 0
 COLOURS
 reg add "$themes" /v ThemeActive /t REG_SZ /d 0 /f || { echo "FAIL: cannot turn visual styles off"; exit 1; }
-if [ -n "$dpi" ]; then "$env" "$build" dpi "$dpi" || exit 1; else "$env" "$build" restart-server || exit 1; fi
+"$env" "$build" restart-server || exit 1
 
 status=0
 "$env" "$build" run --locale en_US.UTF-8 "$driver" contrast "$packages/sample.exe" text-beam --switch ||
