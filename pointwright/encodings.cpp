@@ -10,8 +10,6 @@
 
 namespace pointwright {
 
-namespace {
-
 std::string Utf8Of(char32_t c) {
     std::string out;
     if (c < 0x80) {
@@ -31,6 +29,8 @@ std::string Utf8Of(char32_t c) {
     }
     return out;
 }
+
+namespace {
 
 std::string Hex2(unsigned char byte) {
     char text[8];

@@ -16,6 +16,9 @@ namespace pointwright {
 std::string DecodeTextFile(const std::string &bytes, const std::string &where,
                            const std::optional<int> &legacyCodePage);
 
+// One character as UTF-8.
+std::string Utf8Of(char32_t c);
+
 // True when bytes are valid UTF-8 throughout (a BOM counts as such).
 bool IsUtf8(const std::string &bytes);
 

@@ -9,14 +9,6 @@ namespace driver {
 
 namespace {
 
-LRESULT SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result))
-        return -1;
-    return static_cast<LRESULT>(result);
-}
-
 // Close enough to be that colour: text may be drawn smoothed at its edges.
 bool Near(COLORREF a, COLORREF b)
 {
@@ -188,12 +180,9 @@ int ContrastScenario(const std::vector<std::wstring> &arguments)
         return 2;
     const std::wstring installer = arguments[0], inverting = arguments[1];
     bool colourSwitch = false;
-    std::wstring shots;
     for (size_t i = 2; i < arguments.size(); ++i) {
         if (arguments[i] == L"--switch")
             colourSwitch = true;
-        else if (arguments[i] == L"--shots" && i + 1 < arguments.size())
-            shots = WindowsPath(arguments[++i]);
         else
             return 2;
     }
@@ -220,12 +209,6 @@ int ContrastScenario(const std::vector<std::wstring> &arguments)
     ok &= CheckInvertingOver(list, item, GetSysColor(COLOR_WINDOW), L"at the start");
     if (colourSwitch)
         ok &= CheckColourSwitch(page, list, item);
-    if (!shots.empty()) {
-        CreateDirectoryW(shots.c_str(), nullptr);
-        SendWithTimeout(list, LB_SETTOPINDEX, 0, 0);
-        Sleep(300);
-        ok &= CaptureBmp(page, shots + L"\\01-MAINDLG.bmp");
-    }
     if (!Click(page, 2)) {
         Fail(L"cannot click Cancel");
         return 1;

@@ -7,13 +7,13 @@
 
 namespace driver {
 
-// fernhold-driver contrast INSTALLER INVERTING_CURSOR [--shots DIR] [--switch]
+// fernhold-driver contrast INSTALLER INVERTING_CURSOR [--switch]
 // On the welcome page, in whatever colours the system has: the banner is the window colour
 // with the title in the window text colour, the first cell's name is drawn in the window text
 // colour, and the cell of the cursor named INVERTING_CURSOR (made of inverting pixels) shows
 // them as the inverse of the window colour. With --switch, the colours are then changed while
 // the page is open (window white, text black: the usual scheme) and put back: the pictures
-// follow. With --shots, a picture of every page of a walk with the defaults goes to DIR.
+// follow.
 int ContrastScenario(const std::vector<std::wstring> &arguments);
 
 } // namespace driver

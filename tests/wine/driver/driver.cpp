@@ -313,6 +313,14 @@ bool Usable(HWND control)
     return control && IsWindowVisible(control) && IsWindowEnabled(control);
 }
 
+LRESULT SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result))
+        return -1;
+    return static_cast<LRESULT>(result);
+}
+
 bool SetText(HWND dialog, int id, const std::wstring &text)
 {
     HWND control = Control(dialog, id);

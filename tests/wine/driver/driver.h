@@ -78,6 +78,9 @@ std::wstring ControlText(HWND dialog, int id);
 HWND Control(HWND dialog, int id);       // null when the dialog has no such control
 bool Usable(HWND control);               // visible and enabled
 
+// A message sent with a time-out: its answer, or -1 when the window does not answer.
+LRESULT SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Replaces a control's text (WM_SETTEXT), as typing it would.
 bool SetText(HWND dialog, int id, const std::wstring &text);
 

@@ -33,7 +33,7 @@
 //                                                     %FERNHOLD_RECORD_LOG%)
 //   fernhold-driver fit      PACKAGES [SHOTS]          every page's texts against their controls
 //                                                     at the display's DPI (fit.h)
-//   fernhold-driver contrast INSTALLER NAME [--switch] [--shots DIR]
+//   fernhold-driver contrast INSTALLER NAME [--switch]
 //                                                     the welcome page in the system's colours
 //                                                     (contrast.h)
 //   fernhold-driver windows                           list the visible top-level windows
@@ -460,6 +460,21 @@ HWND NextPage(Process &process, HWND previous, const wchar_t *kind)
     return Expect(L"page", PageKind(page), kind) ? page : nullptr;
 }
 
+// Starts an installer of a package without texts and goes from its welcome page to the copy
+// into folder: the copy page, or null.
+HWND StartCopy(Process &process, const std::wstring &installer, const std::wstring &folder)
+{
+    if (!process.Start(installer))
+        return nullptr;
+    HWND page = FirstDialog(process);
+    if (!page || !WaitResponsive(page, kPageTimeout) || !Click(page, 1))
+        return nullptr;
+    HWND choose = NextPage(process, page, L"CHOOSEFOLDER");
+    if (!choose || !SetText(choose, 10014, WindowsPath(folder)) || !Click(choose, 1))
+        return nullptr;
+    return NextPage(process, choose, L"COPYPROGRESS");
+}
+
 int CountFiles(const std::wstring &folder)
 {
     WIN32_FIND_DATAW found;
@@ -583,15 +598,7 @@ int PointersScenario(const std::wstring &installer, const std::wstring &folder, 
     SetEnvironmentVariableW(L"FERNHOLD_RECORD_LOG", WindowsPath(log).c_str());
     DeleteFileW(WindowsPath(log).c_str());
     Process process;
-    if (!process.Start(installer))
-        return 1;
-    HWND page = FirstDialog(process);
-    if (!page || !WaitResponsive(page, kPageTimeout) || !Click(page, 1))
-        return 1;
-    HWND choose = NextPage(process, page, L"CHOOSEFOLDER");
-    if (!choose || !SetText(choose, 10014, WindowsPath(folder)) || !Click(choose, 1))
-        return 1;
-    HWND copy = NextPage(process, choose, L"COPYPROGRESS");
+    HWND copy = StartCopy(process, installer, folder);
     if (!copy || !WaitGone(copy, kCopyTimeout))
         return 1;
     HWND done = NextPage(process, copy, L"INSTALLDONE");
@@ -659,15 +666,7 @@ int PointersScenario(const std::wstring &installer, const std::wstring &folder, 
 int CopyWatchScenario(const std::wstring &installer, const std::wstring &folder, int count)
 {
     Process process;
-    if (!process.Start(installer))
-        return 1;
-    HWND page = FirstDialog(process);
-    if (!page || !WaitResponsive(page, kPageTimeout) || !Click(page, 1))
-        return 1;
-    HWND choose = NextPage(process, page, L"CHOOSEFOLDER");
-    if (!choose || !SetText(choose, 10014, WindowsPath(folder)) || !Click(choose, 1))
-        return 1;
-    HWND copy = NextPage(process, choose, L"COPYPROGRESS");
+    HWND copy = StartCopy(process, installer, folder);
     if (!copy)
         return 1;
     HWND bar = Control(copy, 10016), label = Control(copy, 10017);
