@@ -155,14 +155,7 @@ int Build(const std::vector<std::string> &arguments) {
     request.codePage = CodePageOption(line);
     if (line.has("--stub"))
         request.stub = PathFromUtf8(line.value("--stub"));
-    if (line.has("--best")) {
-        if (!HasPacker(Packer::Zopfli))
-            throw UsageError{"--best: this pointwright packs with zlib only; use the native "
-                             "build for the smallest packages"};
-        request.packer = Packer::Zopfli;
-    } else {
-        request.packer = HasPacker(Packer::Libdeflate) ? Packer::Libdeflate : Packer::Zlib9;
-    }
+    request.packer = line.has("--best") ? Packer::Zopfli : Packer::Libdeflate;
     request.keepUndecodable = line.has("--keep-undecodable");
     request.progress = ErrorsToTerminal();
 
