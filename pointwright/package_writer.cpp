@@ -81,7 +81,7 @@ Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where
 
 Bytes PackBlock(const Bytes &block, const std::vector<BlockSpan> &files, const std::string &where,
                 Packer packer, const PackProgress &progress, unsigned threads) {
-    Bytes packed = CompressZlibStream(block, files, SpansToStore(block, files, threads), packer,
+    Bytes packed = CompressZlibStream(block, files, SpansToStore(block, files, where, threads), packer,
                                       where, progress, threads);
     // U in front.
     Bytes size;

@@ -10,6 +10,7 @@ set(POINTWRIGHT_SOURCES
   package_writer.cpp
   packers.cpp
   parallel.cpp
+  png_data.cpp
   store_rule.cpp
   stub.cpp
   text.cpp

@@ -6,23 +6,18 @@
 #define POINTWRIGHT_STORE_RULE_H
 
 #include "pointwright/files.h"
-#include "pointwright/zlib_stream.h"
+#include "pointwright/png_data.h"
 
+#include <string>
 #include <vector>
 
 namespace pointwright {
 
-// Where the PNG streams in a cursor file (found by their signature, wherever they lie) keep
-// their image data: for each stream, from its first IDAT chunk's data to the end of its last
-// IDAT chunk's data, relative to the file, in order. A damaged stream gives what lies
-// before the damage.
-std::vector<BlockSpan> PngDataSpans(const unsigned char *file, size_t size);
-
 // The spans of block to store, in order: the PNG image data of those of files (spans of
 // block, in order) that deflate shrinks too little, weighed on threads threads (0:
-// PackingThreads()).
+// PackingThreads()). Fails naming where when memory runs out.
 std::vector<BlockSpan> SpansToStore(const Bytes &block, const std::vector<BlockSpan> &files,
-                                    unsigned threads = 0);
+                                    const std::string &where, unsigned threads = 0);
 
 } // namespace pointwright
 

@@ -7,6 +7,7 @@
 
 #include "pointwright/files.h"
 #include "pointwright/packers.h"
+#include "pointwright/png_data.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace pointwright {
-
-// A stretch of the package block: where a file, or a part of one, lies in it.
-struct BlockSpan {
-    size_t offset = 0;
-    size_t size = 0;
-};
 
 // Where a raw deflate run made by a packer ends its data: the bit (counted from the run's
 // first byte, least significant bit first) holding its last block's BFINAL flag, and the bit

@@ -12,7 +12,7 @@ runs="$build/fuzz-runs"
 [ -d "$corpus/cur" ] || { echo "fuzz: no cursor corpus at $corpus" >&2; exit 1; }
 bash "$root/tools/build.sh" >/dev/null
 
-mkdir -p "$runs"/{static_cursor,animated_cursor,package,text_filter,seeds}
+mkdir -p "$runs"/{static_cursor,animated_cursor,package,text_filter,png_data,seeds}
 # Whole packages: one cursor of the corpus beside one sample cursor, with a text to filter.
 # The fuzzer takes the bytes from the package offset on, as the installer reads them.
 n=0
@@ -39,4 +39,5 @@ run static_cursor "$corpus/cur" -max_len=65536
 run animated_cursor "$corpus/ani" -max_len=65536
 run package
 run text_filter "$root/sample"
+run png_data "$corpus/cur" "$corpus/ani" -max_len=65536
 echo "fuzz: all clean"

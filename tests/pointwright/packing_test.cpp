@@ -349,7 +349,7 @@ TEST_CASE("PNG data lies stored when deflate saves less than 2% of it, and nothi
     REQUIRE(expected.size() == 2);
     for (unsigned threads : {1u, 2u}) {
         CAPTURE(threads);
-        CHECK(SameSpans(pointwright::SpansToStore(layout.block, layout.files, threads), expected));
+        CHECK(SameSpans(pointwright::SpansToStore(layout.block, layout.files, "test", threads), expected));
     }
 }
 
@@ -370,7 +370,7 @@ TEST_CASE("a library of PNG cursors: its PNG data lies stored, the rest packed, 
             // The files whose PNG data the rule stores: zopfli packs the rest of them quickly.
             Layout one;
             one.Add(ReadFile(entry.path()), false);
-            if (pointwright::SpansToStore(one.block, one.files, 1).empty())
+            if (pointwright::SpansToStore(one.block, one.files, "test", 1).empty())
                 continue;
             files[entry.path().filename().string()] = one.block;
             arguments.push_back(entry.path().string());

@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
     std::vector<BlockSpan> files;
     Bytes block = LayOutPackageBlock(content, "benchmark", &files);
     content = PackageContent();
-    std::vector<BlockSpan> stored = SpansToStore(block, files);
+    std::vector<BlockSpan> stored = SpansToStore(block, files, "benchmark");
     unsigned long long storedBytes = 0;
     for (const BlockSpan &span : stored)
         storedBytes += span.size;
