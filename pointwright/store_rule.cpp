@@ -3,6 +3,9 @@
 #include "pointwright/packers.h"
 #include "pointwright/parallel.h"
 
+#include <algorithm>
+#include <numeric>
+
 
 namespace pointwright {
 
@@ -41,7 +44,13 @@ std::vector<BlockSpan> FileDataToStore(const Bytes &block, const BlockSpan &file
 std::vector<BlockSpan> SpansToStore(const Bytes &block, const std::vector<BlockSpan> &files,
                                     const std::string &where, unsigned threads) {
     std::vector<std::vector<BlockSpan>> perFile(files.size());
-    RunTasks(files.size(), threads ? threads : PackingThreads(), [&](size_t index) {
+    // The largest files first, so that the threads finish together.
+    std::vector<size_t> order(files.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return files[a].size > files[b].size; });
+    RunTasks(files.size(), threads ? threads : PackingThreads(), [&](size_t task) {
+        size_t index = order[task];
         const BlockSpan &file = files[index];
         if (file.offset <= block.size() && file.size <= block.size() - file.offset)
             perFile[index] = FileDataToStore(block, file, where);

@@ -150,8 +150,8 @@ long WindowLoss(const Bytes &block, size_t start, size_t to) {
 // starts, within a quarter of a run of ideal, at the one of the nearest such starts that
 // loses the least (the nearest among equals), or at ideal itself when no file starts near.
 size_t RunEndNear(const Bytes &block, size_t ideal, size_t from, size_t to,
-                  const std::vector<size_t> &fileStarts) {
-    const size_t reach = RunBytesMax / 4;
+                  const std::vector<size_t> &fileStarts, size_t runBytes) {
+    const size_t reach = runBytes / 4;
     const ptrdiff_t eachSide = 8;
     auto distance = [&](size_t start) { return start > ideal ? start - ideal : ideal - start; };
     auto after = std::lower_bound(fileStarts.begin(), fileStarts.end(), ideal);
@@ -177,15 +177,15 @@ size_t RunEndNear(const Bytes &block, size_t ideal, size_t from, size_t to,
 // spans make one stretch; a stretch to pack longer than RunBytesMax is cut into runs of about
 // equal length, preferably where files start.
 std::vector<Piece> CutIntoPieces(const Bytes &block, const std::vector<BlockSpan> &stored,
-                                 const std::vector<size_t> &fileStarts) {
+                                 const std::vector<size_t> &fileStarts, size_t runBytes) {
     std::vector<Piece> pieces;
     auto addPacked = [&](size_t from, size_t to) {
-        size_t count = (to - from + RunBytesMax - 1) / RunBytesMax;
+        size_t count = (to - from + runBytes - 1) / runBytes;
         size_t at = from;
         for (size_t index = 1; index <= count; ++index) {
             size_t end = index == count ? to
                                         : RunEndNear(block, from + (to - from) * index / count,
-                                                     at, to, fileStarts);
+                                                     at, to, fileStarts, runBytes);
             if (end <= at)
                 continue;
             Piece piece;
@@ -214,6 +214,8 @@ std::vector<Piece> CutIntoPieces(const Bytes &block, const std::vector<BlockSpan
 }
 
 } // namespace
+
+size_t RunBytesMax(Packer packer) { return packer == Packer::Libdeflate ? 2 << 20 : 256 << 10; }
 
 // zlib's inflate, asked to stop at every block boundary (Z_BLOCK), tells there how many bits
 // of the last byte it took are unused (data_type's low 3 bits), whether the block just ended
@@ -274,7 +276,7 @@ Bytes CompressZlibStream(const Bytes &block, const std::vector<BlockSpan> &files
     for (const BlockSpan &file : files)
         fileStarts.push_back(file.offset);
     std::sort(fileStarts.begin(), fileStarts.end());
-    std::vector<Piece> pieces = CutIntoPieces(block, stored, fileStarts);
+    std::vector<Piece> pieces = CutIntoPieces(block, stored, fileStarts, RunBytesMax(packer));
     std::vector<Piece *> toPack;
     size_t done = 0;
     for (Piece &piece : pieces) {
@@ -283,6 +285,10 @@ Bytes CompressZlibStream(const Bytes &block, const std::vector<BlockSpan> &files
         else
             toPack.push_back(&piece);
     }
+    // The longest runs first, so that no thread is left with a long one at the end while the
+    // others have nothing to do.
+    std::stable_sort(toPack.begin(), toPack.end(),
+                     [](const Piece *a, const Piece *b) { return a->span.size > b->span.size; });
 
     std::mutex progressMutex;
     RunTasks(toPack.size(), threads ? threads : PackingThreads(), [&](size_t index) {

@@ -31,10 +31,14 @@ RunEnd FindRunEnd(const Bytes &run, const unsigned char *history, size_t history
 // packing threads, one call at a time.
 using PackProgress = std::function<void(size_t packed, size_t total)>;
 
-// The length of stretch above which a stretch to pack is cut into several runs.
-// Pieces of 2 MiB pack 28 MB of classic cursors on 2 threads 1.9 times as fast as one run,
-// with cuts placed where a file starts, no larger.
-constexpr size_t RunBytesMax = 2 << 20;
+// The length of stretch above which packer's stretches are cut into several runs. A run
+// of libdeflate's starts without the window of the bytes before it, so its runs are long:
+// 2 MiB, and cut where a file starts, pack 28 MB of classic cursors no larger than one run.
+// zlib and zopfli start every run with that window, and a cut costs them a block header:
+// their runs are of 256 KiB, so that even a small library keeps every thread busy (zopfli
+// packs the classic corpus cursors 0.1% smaller so than in runs of 2 MiB, as of each run it
+// keeps what is smaller, its own or libdeflate's).
+size_t RunBytesMax(Packer packer);
 
 // The block as one zlib stream: each span of stored (in order, not overlapping) lies in
 // stored blocks, and each stretch between them is packed by packer, as one run or, when

@@ -194,16 +194,23 @@ TEST_CASE("a packed run ending with 0, 1-2 or 3 and more free bits is followed b
 }
 
 TEST_CASE("runs packed side by side make the same stream on one thread and on several") {
-    // A stretch of more than two runs' length, cut where its second file starts. Each file ends
-    // in text, so that its run ends inside a byte, and starts with noise, which packers keep
-    // in stored blocks of their own: the next run must still start at a byte boundary.
-    Bytes half = Noise(pointwright::RunBytesMax * 3 / 4, 60);
-    Bytes tail = Text(20000, 61);
-    half.insert(half.end(), tail.begin(), tail.end());
+    // A stretch longer than a run of libdeflate's, cut where its second file starts (and into
+    // many runs for zlib). Each file ends in text, of a length that leaves 3 to 7 bits of its
+    // run's last byte free, and starts with noise, which packers keep in stored blocks of
+    // their own: the next run must still start at a byte boundary, which an inflater reading
+    // a stored block's header from those free bits would not find.
+    Bytes noise = Noise(pointwright::RunBytesMax(Packer::Libdeflate) * 3 / 4, 60);
     Layout cut;
-    cut.Add(half, false).Add(half, false);
-    Bytes firstRun = pointwright::DeflateRun(cut.block.data(), 0, half.size(), Packer::Zlib9, "test");
-    REQUIRE(pointwright::FindRunEnd(firstRun, nullptr, 0, "test").endBit % 8 != 0);
+    for (size_t tail = 20000; tail < 20008 && cut.block.empty(); ++tail) {
+        Bytes half = noise, text = Text(tail, 61);
+        half.insert(half.end(), text.begin(), text.end());
+        Bytes firstRun =
+            pointwright::DeflateRun(half.data(), 0, half.size(), Packer::Libdeflate, "test");
+        uint64_t endBit = pointwright::FindRunEnd(firstRun, nullptr, 0, "test").endBit;
+        if (endBit % 8 != 0 && endBit % 8 <= 5)
+            cut.Add(half, false).Add(half, false);
+    }
+    REQUIRE(!cut.block.empty());
     // Runs between stored spans, long enough for zopfli to pack them (a short one after
     // stored data is packed as by the default), each after a stored copy of its first bytes.
     Layout spans;

@@ -77,16 +77,21 @@ int main(int argc, char **argv) {
     std::vector<BlockSpan> files;
     Bytes block = LayOutPackageBlock(content, "benchmark", &files);
     content = PackageContent();
-    std::vector<BlockSpan> stored = SpansToStore(block, files, "benchmark");
+    unsigned threads = PackingThreads();
+    auto start = std::chrono::steady_clock::now();
+    std::vector<BlockSpan> stored = SpansToStore(block, files, "benchmark", 1);
+    double weighOne = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    SpansToStore(block, files, "benchmark", threads);
+    double weighAll = Seconds(start);
     unsigned long long storedBytes = 0;
     for (const BlockSpan &span : stored)
         storedBytes += span.size;
     size_t measure = Zlib9Whole(block);
-    unsigned threads = PackingThreads();
-    std::printf("%s: %d files, %llu bytes, block %zu bytes; %zu spans (%llu bytes, %.1f%%) stored; "
-                "zlib 9 whole %zu bytes, inflate %.1f ms\n",
+    std::printf("%s: %d files, %llu bytes, block %zu bytes; %zu spans (%llu bytes, %.1f%%) stored, "
+                "weighed in %.2f s (%.2f s on %u threads); zlib 9 whole %zu bytes, inflate %.1f ms\n",
                 argv[first], argc - first - 1, fileBytes, block.size(), stored.size(), storedBytes,
-                100.0 * storedBytes / block.size(), measure,
+                100.0 * storedBytes / block.size(), weighOne, weighAll, threads, measure,
                 1000 * InflateSeconds(
                            CompressZlibStream(block, files, {}, Packer::Zlib9, "benchmark", nullptr, 1),
                            block.size()));
