@@ -63,9 +63,12 @@ const char BuildHelp[] =
     "  --cursor FILE|FOLDER  a cursor file or a folder of them (may be repeated)\n"
     "  --codepage N          the ANSI code page of the texts and names (default 1252)\n"
     "  --stub STUB.exe       an installer stub of your own instead of the built-in one\n"
-    "  --best                pack with zopfli: a little smaller, many times slower\n"
+    "  --best                pack with zopfli: for bitmap cursors about 1.5% smaller,\n"
+    "                        for PNG cursors hardly; 25 to 40 times slower\n"
     "  --keep-undecodable    store cursors the installer shows no image of (it leaves\n"
-    "                        them out); by default they are left out of the package\n";
+    "                        them out); by default they are left out of the package\n"
+    "\n"
+    "Packing uses every core; POINTWRIGHT_THREADS=N sets how many threads (1 to 64).\n";
 
 const char InspectHelp[] =
     "usage: pointwright inspect INSTALLER.exe [--codepage N] [--lang en|fr|de|nl|ru|zh|sr]\n"

@@ -5,6 +5,8 @@
 #   - the corpus's classic cursors (bitmap images only) and its modern ones (PNG inside),
 #   - the whole corpus, and three mixtures of it: its files at odd places in name order, at
 #     even places, and every third one,
+#   - the 500 modern and the 500 classic cursors that tools/bench-png.sh starts under Wine
+#     (the corpus files whose images are all PNG, or all bitmaps, repeated),
 #   - the sample library.
 # Each is packed on one thread and on all (POINTWRIGHT_THREADS, else the processor's), and
 # the bytes compared. zopfli (--best) runs on the corpus's two halves and the sample only.
@@ -34,4 +36,20 @@ done
 "$bench" --packers libdeflate "mixture: odd places" "${odd[@]}"
 "$bench" --packers libdeflate "mixture: even places" "${even[@]}"
 "$bench" --packers libdeflate "mixture: every third" "${third[@]}"
+
+# As tools/bench-png.sh picks them: the files whose images (every frame's) are all of one format.
+of_format() {
+  for file in "$corpus"/cur/* "$corpus"/ani/*; do
+    case $file in *.peer.json) continue ;; esac
+    jq -e --arg f "$1" '.summary | (.images // [(.frames // [])[][]]) | map(.format)
+           | length > 0 and all(. == $f)' "$file.peer.json" >/dev/null && echo "$file"
+  done
+}
+repeat500() { local files=("$@"); for ((i = 0; i < 500; i++)); do echo "${files[$((i % $#))]}"; done; }
+mapfile -t png < <(of_format png)
+mapfile -t bmp < <(of_format bmp)
+mapfile -t modern500 < <(repeat500 "${png[@]}")
+mapfile -t classic500 < <(repeat500 "${bmp[@]}")
+"$bench" --packers zlib,libdeflate "500 modern cursors (tools/bench-png.sh)" "${modern500[@]}"
+"$bench" --packers zlib,libdeflate "500 classic cursors (tools/bench-png.sh)" "${classic500[@]}"
 "$bench" --packers zlib,libdeflate,zopfli "sample library" "$build"/sample/*.cur "$build"/sample/*.ani
