@@ -18,8 +18,8 @@ namespace {
 constexpr size_t Window = 32768;
 
 // Below this length a run that follows other data is also packed by zlib with its window.
-// On the corpus's PNG cursors, whose PNG data lies stored, this packs 1.8% smaller; a longer
-// run is never smaller by zlib than by libdeflate without the window.
+// On the corpus's PNG cursors, whose PNG data lies mostly stored, this packs 1.7% smaller;
+// no longer run of the corpus packed smaller by zlib than by libdeflate without the window.
 constexpr size_t ShortRun = 65536;
 
 Bytes WithZlib9(const unsigned char *block, size_t start, size_t end, const std::string &where) {
@@ -60,32 +60,19 @@ Bytes WithLibdeflate(const unsigned char *data, size_t size, const std::string &
     return run;
 }
 
-// In parts of at most a million bytes, as zopfli's own whole-buffer call does, each with the
-// bytes before it as its window: zopfli's working memory grows with the part, some 30 MB
-// for each thread at this size.
 Bytes WithZopfli(const unsigned char *block, size_t start, size_t end) {
     ZopfliOptions options;
     ZopfliInitOptions(&options);
-    // No cap on how many blocks a part is split into: on the classic corpus cursors this
+    // No cap on how many blocks a run is split into: on the classic corpus cursors this
     // packs 0.27% smaller than zopfli's default of 15, for a fifth more time.
     options.blocksplittingmax = 0;
-    const size_t part = 1000000;
     unsigned char bit = 0, *out = nullptr;
     size_t outSize = 0;
-    size_t at = start;
-    do {
-        size_t partEnd = end - at > part ? at + part : end;
-        ZopfliDeflatePart(&options, 2, partEnd == end, block, at, partEnd, &bit, &out, &outSize);
-        at = partEnd;
-    } while (at < end);
+    ZopfliDeflatePart(&options, 2, 1, block, start, end, &bit, &out, &outSize);
     Bytes run(out, out + outSize);
     std::free(out);
     return run;
 }
-
-} // namespace
-
-namespace {
 
 Bytes Smaller(Bytes a, Bytes b) { return b.size() < a.size() ? std::move(b) : std::move(a); }
 

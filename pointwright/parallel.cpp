@@ -17,7 +17,7 @@ namespace pointwright {
 namespace {
 
 // More threads than this would not pack faster on any machine pointwright meets, and each
-// holds a packer's working memory (zopfli's runs to tens of megabytes).
+// holds a packer's working memory (zopfli's some 15 MB).
 constexpr unsigned MostThreads = 64;
 
 } // namespace
