@@ -81,8 +81,8 @@ Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where
 
 Bytes PackBlock(const Bytes &block, const std::vector<BlockSpan> &files, const std::string &where,
                 Packer packer, const PackProgress &progress, unsigned threads) {
-    Bytes packed = CompressZlibStream(block, files, SpansToStore(block, files, where, threads), packer,
-                                      where, progress, threads);
+    std::vector<BlockSpan> stored = SpansToStore(block, files, where, threads);
+    Bytes packed = CompressZlibStream(block, files, stored, packer, where, progress, threads);
     // U in front.
     Bytes size;
     PutUint32(size, block.size());

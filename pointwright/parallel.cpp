@@ -27,7 +27,8 @@ unsigned PackingThreads() {
     if (given && *given) {
         std::string text = given;
         bool digits = !text.empty() && text.size() <= 2 &&
-                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+                      std::all_of(text.begin(), text.end(),
+                                  [](char c) { return c >= '0' && c <= '9'; });
         unsigned count = digits ? static_cast<unsigned>(std::stoul(text)) : 0;
         if (count < 1 || count > MostThreads)
             Fail("POINTWRIGHT_THREADS", "'" + text + "' is not a number of threads from 1 to " +

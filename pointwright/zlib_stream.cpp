@@ -230,8 +230,8 @@ RunEnd FindRunEnd(const Bytes &run, const unsigned char *history, size_t history
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         Fail(where, "cannot compress the package (out of memory)");
     historySize = std::min<size_t>(historySize, 1u << MAX_WBITS);
-    if (historySize > 0 &&
-        inflateSetDictionary(&stream, history - historySize, static_cast<uInt>(historySize)) != Z_OK)
+    if (historySize > 0 && inflateSetDictionary(&stream, history - historySize,
+                                                static_cast<uInt>(historySize)) != Z_OK)
         FailUnexpected(where);
     Bytes scratch(1 << 16);
     const unsigned char *start = run.data();

@@ -356,7 +356,8 @@ TEST_CASE("PNG data lies stored when deflate saves less than 2% of it, and nothi
     REQUIRE(expected.size() == 2);
     for (unsigned threads : {1u, 2u}) {
         CAPTURE(threads);
-        CHECK(SameSpans(pointwright::SpansToStore(layout.block, layout.files, "test", threads), expected));
+        CHECK(SameSpans(pointwright::SpansToStore(layout.block, layout.files, "test", threads),
+                        expected));
     }
 }
 
@@ -441,7 +442,8 @@ TEST_CASE("a thread count that is no number from 1 to 64 is refused before any c
     for (const char *bad : {"0", "65", "two", "-1", "1.5"}) {
         CAPTURE(bad);
         setenv("POINTWRIGHT_THREADS", bad, 1);
-        Run run = RunPointwright(folder, {"build", "--title", "T", "a.cur", "missing.cur", "-o", "t.exe"});
+        Run run = RunPointwright(
+            folder, {"build", "--title", "T", "a.cur", "missing.cur", "-o", "t.exe"});
         CHECK(run.status == 1);
         CHECK(run.err == std::string("pointwright: POINTWRIGHT_THREADS: '") + bad +
                              "' is not a number of threads from 1 to 64\n");

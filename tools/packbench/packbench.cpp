@@ -37,14 +37,16 @@ double InflateSeconds(const Bytes &packed, size_t size) {
 }
 
 // zlib 9 over the block whole, as compress2 makes it.
-size_t Zlib9Whole(const Bytes &block) {
+Bytes Zlib9Whole(const Bytes &block) {
     uLongf size = compressBound(static_cast<uLong>(block.size()));
     Bytes packed(size);
-    if (compress2(packed.data(), &size, block.data(), static_cast<uLong>(block.size()), 9) != Z_OK) {
+    uLong length = static_cast<uLong>(block.size());
+    if (compress2(packed.data(), &size, block.data(), length, 9) != Z_OK) {
         std::fprintf(stderr, "packbench: zlib failed\n");
         std::exit(1);
     }
-    return size;
+    packed.resize(size);
+    return packed;
 }
 
 } // namespace
@@ -87,16 +89,16 @@ int main(int argc, char **argv) {
     unsigned long long storedBytes = 0;
     for (const BlockSpan &span : stored)
         storedBytes += span.size;
-    size_t measure = Zlib9Whole(block);
+    Bytes zlibWhole = Zlib9Whole(block);
+    size_t measure = zlibWhole.size();
     std::printf("%s: %d files, %llu bytes, block %zu bytes; %zu spans (%llu bytes, %.1f%%) stored, "
-                "weighed in %.2f s (%.2f s on %u threads); zlib 9 whole %zu bytes, inflate %.1f ms\n",
+                "weighed in %.2f s (%.2f s on %u threads); zlib 9 whole %zu bytes, inflate "
+                "%.1f ms\n",
                 argv[first], argc - first - 1, fileBytes, block.size(), stored.size(), storedBytes,
                 100.0 * storedBytes / block.size(), weighOne, weighAll, threads, measure,
-                1000 * InflateSeconds(
-                           CompressZlibStream(block, files, {}, Packer::Zlib9, "benchmark", nullptr, 1),
-                           block.size()));
-    std::printf("  %-14s %-6s %10s %8s %9s %9s %8s %9s\n", "packer", "", "bytes", "/zlib9", "1 thread",
-                (std::to_string(threads) + " threads").c_str(), "speedup", "inflate");
+                1000 * InflateSeconds(zlibWhole, block.size()));
+    std::printf("  %-14s %-6s %10s %8s %9s %9s %8s %9s\n", "packer", "", "bytes", "/zlib9",
+                "1 thread", (std::to_string(threads) + " threads").c_str(), "speedup", "inflate");
     for (auto [packer, name, key] :
          {std::tuple{Packer::Zlib9, "zlib 9", "zlib"},
           std::tuple{Packer::Libdeflate, "libdeflate 12", "libdeflate"},
@@ -111,7 +113,8 @@ int main(int argc, char **argv) {
             Bytes one = CompressZlibStream(block, files, spans, packer, "benchmark", nullptr, 1);
             double oneSeconds = Seconds(start);
             start = std::chrono::steady_clock::now();
-            Bytes all = CompressZlibStream(block, files, spans, packer, "benchmark", nullptr, threads);
+            Bytes all =
+                CompressZlibStream(block, files, spans, packer, "benchmark", nullptr, threads);
             double allSeconds = Seconds(start);
             if (one != all) {
                 std::fprintf(stderr, "packbench: %s makes other bytes on %u threads\n", name,
