@@ -9,6 +9,7 @@
 #include "pointwright/inputs.h"
 #include "pointwright/languages.h"
 #include "pointwright/package_writer.h"
+#include "pointwright/parallel.h"
 #include "pointwright/platform.h"
 #include "pointwright/stub.h"
 #include "pointwright/text.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace pointwright {
@@ -291,6 +293,7 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request, BuildSummar
     const LibrarySource &library = request.library;
     int codePage = request.codePage.value_or(library.codePage.value_or(DEFAULT_CODE_PAGE));
     std::vector<std::string> warnings;
+    unsigned threads = PackingThreads(); // a bad POINTWRIGHT_THREADS fails before any reading
 
     // Every problem with the inputs is gathered before failing, so that an author sees
     // them all at once.
@@ -405,22 +408,30 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request, BuildSummar
     Bytes block = LayOutPackageBlock(content, library.where, &files);
     content = PackageContent(); // the files are in the block now: half the memory
     Bytes packed;
-    if (request.packer == Packer::Zopfli) {
-        progress.Show("packing " + Megabytes(block.size()), true);
-        packed = PackBlock(block, files, library.where, request.packer,
-                           [&](size_t at, size_t total) {
-                               progress.Show("packed " + Megabytes(at) + " of " + Megabytes(total),
-                                             true);
-                           });
-    } else {
-        // libdeflate packs a block whole and says nothing on the way: a clock shows that a
-        // long build is not stuck.
-        Ticker ticker(request.progress, [&](int seconds) {
-            progress.Show("packing " + Megabytes(block.size()) + " (" + std::to_string(seconds) +
-                              " s)",
-                          true);
+    {
+        // The packing threads report each piece packed; the clock's thread shows, between
+        // pieces, that a long build is not stuck.
+        std::mutex shown;
+        size_t packedSoFar = 0;
+        int seconds = 0;
+        auto show = [&](bool always) {
+            progress.Show("packed " + Megabytes(packedSoFar) + " of " + Megabytes(block.size()) +
+                              (seconds > 0 ? " (" + std::to_string(seconds) + " s)" : ""),
+                          always);
+        };
+        Ticker ticker(request.progress, [&](int elapsed) {
+            std::lock_guard<std::mutex> lock(shown);
+            seconds = elapsed;
+            show(true);
         });
-        packed = PackBlock(block, files, library.where, request.packer);
+        packed = PackBlock(
+            block, files, library.where, request.packer,
+            [&](size_t at, size_t) {
+                std::lock_guard<std::mutex> lock(shown);
+                packedSoFar = at;
+                show(false);
+            },
+            threads);
     }
     progress.Clear();
     const size_t blockSize = block.size();

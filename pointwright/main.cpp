@@ -78,9 +78,12 @@ const char BuildHelp[] =
     "                        name with .exe, in the current folder. Written to a\n"
     "                        temporary file beside it and renamed when complete; never\n"
     "                        one of the inputs\n"
-    "  --best                pack with zopfli: a little smaller, many times slower\n"
+    "  --best                pack with zopfli: for bitmap cursors about 1.5% smaller,\n"
+    "                        for PNG cursors hardly; 25 to 40 times slower\n"
     "  --dry-run             check everything as pointwright check does; write nothing\n"
-    BUILD_OPTIONS_TEXT;
+    BUILD_OPTIONS_TEXT
+    "\n"
+    "Packing uses every core; POINTWRIGHT_THREADS=N sets how many threads (1 to 64).\n";
 
 const char CheckHelp[] =
     "usage: pointwright check LIBRARY.txt [OPTIONS]\n"
@@ -264,14 +267,7 @@ int Build(const std::vector<std::string> &arguments, bool check) {
     std::optional<int> textEncoding = CodePageOption(line, "--text-encoding");
     if (line.has("--stub"))
         request.stub = PathFromUtf8(line.value("--stub"));
-    if (line.has("--best")) {
-        if (!HasPacker(Packer::Zopfli))
-            throw UsageError{"--best: this pointwright packs with zlib only; use the native "
-                             "build for the smallest packages"};
-        request.packer = Packer::Zopfli;
-    } else {
-        request.packer = HasPacker(Packer::Libdeflate) ? Packer::Libdeflate : Packer::Zlib9;
-    }
+    request.packer = line.has("--best") ? Packer::Zopfli : Packer::Libdeflate;
     request.keepUndecodable = line.has("--keep-undecodable");
     request.progress = ErrorsToTerminal() && Said == Verbosity::Normal;
 

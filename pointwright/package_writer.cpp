@@ -1,6 +1,7 @@
 #include "pointwright/package_writer.h"
 
 #include "pointwright/failure.h"
+#include "pointwright/store_rule.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -79,9 +80,9 @@ Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where
 }
 
 Bytes PackBlock(const Bytes &block, const std::vector<BlockSpan> &files, const std::string &where,
-                Packer packer, const PackProgress &progress) {
-    Bytes packed =
-        CompressZlibStream(block, FilesToStore(block, files), packer, where, progress);
+                Packer packer, const PackProgress &progress, unsigned threads) {
+    std::vector<BlockSpan> stored = SpansToStore(block, files, where, threads);
+    Bytes packed = CompressZlibStream(block, files, stored, packer, where, progress, threads);
     // U in front.
     Bytes size;
     PutUint32(size, block.size());

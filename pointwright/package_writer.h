@@ -37,10 +37,12 @@ bool IsCursorHead(const unsigned char *head, size_t headLength, unsigned long lo
 Bytes LayOutPackageBlock(const PackageContent &content, const std::string &where,
                          std::vector<BlockSpan> *files = nullptr);
 
-// U, then the block as one zlib stream made by packer, in which each of files that
-// StoreUnpacked picks lies stored.
+// U, then the block as one zlib stream made by packer, in which the spans of files that
+// SpansToStore picks lie stored.
+// Packs on threads threads (0: PackingThreads()).
 Bytes PackBlock(const Bytes &block, const std::vector<BlockSpan> &files, const std::string &where,
-                Packer packer = Packer::Zlib9, const PackProgress &progress = nullptr);
+                Packer packer = Packer::Zlib9, const PackProgress &progress = nullptr,
+                unsigned threads = 0);
 
 // The installer's bytes: the stub zero-padded to PACKAGE_OFFSET, P, the packed block.
 // A stub that does not fit before the package fails, naming stubWhere.

@@ -12,11 +12,11 @@ set(POINTWRIGHT_SOURCES
   library.cpp
   package_reader.cpp
   package_writer.cpp
+  packers.cpp
+  parallel.cpp
+  png_data.cpp
+  store_rule.cpp
   stub.cpp
   text.cpp
-  zlib9.cpp
   zlib_stream.cpp)
-# Packing with libdeflate and zopfli: native only (Debian has them for the native build
-# alone); pointwright.exe packs with zlib.
-set(POINTWRIGHT_PACKER_SOURCES packers_native.cpp)
 set(POINTWRIGHT_VERSION 1.0.0)

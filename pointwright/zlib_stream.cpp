@@ -1,8 +1,10 @@
 #include "pointwright/zlib_stream.h"
 
 #include "pointwright/failure.h"
+#include "pointwright/parallel.h"
 
 #include <algorithm>
+#include <mutex>
 #include <zlib.h>
 
 namespace pointwright {
@@ -20,24 +22,28 @@ constexpr unsigned char StreamHeader[] = {0x78, 0xDA};
     Fail(where, "cannot compress the package (the packer's output is not a whole deflate run)");
 }
 
-// Deflate data written bit by bit where runs meet stored blocks.
+// Deflate data written bit by bit, least significant bit first. A run always starts at a
+// byte boundary: the stored blocks a packer writes inside it are padded to the boundaries of
+// its own bytes. A stored block's header goes into the bits a run leaves free.
 class StreamWriter {
   public:
     explicit StreamWriter(Bytes &out) : out_(out) {}
 
-    // A run starts at a byte boundary: at the stream's start or after stored data. One that
-    // is not last loses its BFINAL flag and leaves the stream after its last bit.
-    void AppendRun(Bytes run, bool last, const std::string &where) {
-        usedBits_ = 0;
-        if (!last) {
-            RunEnd end = FindRunEnd(run, where);
+    // A run that is not last loses its BFINAL flag, and what follows goes into the bits it
+    // leaves free in its last byte. After a run that ends inside a byte, the next run starts
+    // behind an empty stored block: the cheapest way to the next byte boundary that deflate
+    // has (4 or 5 bytes, once for every megabyte packed).
+    void AppendRun(Bytes run, const RunEnd &end, bool last) {
+        if (usedBits_ != 0)
+            AppendStored(nullptr, 0, false);
+        if (!last)
             run[end.finalFlagBit / 8] &=
                 static_cast<unsigned char>(~(1u << (end.finalFlagBit % 8)));
-            usedBits_ = static_cast<unsigned>(end.endBit % 8);
-            // The stored block's header comes next in those bits: no packer's padding stays.
-            if (usedBits_ != 0)
-                run.back() &= static_cast<unsigned char>((1u << usedBits_) - 1);
-        }
+        run.resize(static_cast<size_t>((end.endBit + 7) / 8));
+        usedBits_ = static_cast<unsigned>(end.endBit % 8);
+        // The bits past the run's end are the packer's padding: what follows goes there.
+        if (usedBits_ != 0)
+            run.back() &= static_cast<unsigned char>((1u << usedBits_) - 1);
         out_.insert(out_.end(), run.begin(), run.end());
     }
 
@@ -46,7 +52,8 @@ class StreamWriter {
         do {
             size_t chunk = std::min(size, StoredBlockMax);
             StoredHeader(last && chunk == size, chunk);
-            out_.insert(out_.end(), data, data + chunk);
+            if (chunk > 0)
+                out_.insert(out_.end(), data, data + chunk);
             data += chunk;
             size -= chunk;
         } while (size > 0);
@@ -102,55 +109,130 @@ unsigned long Adler32(const Bytes &block) {
     return sum;
 }
 
+struct Piece {
+    BlockSpan span;
+    bool stored = false;
+    Bytes run; // a packed piece's run, once made
+    RunEnd end;
+};
+
+// What a run that starts at start loses for not having the bytes before it as its window,
+// as zlib at level 1 tells it from the next 32 KiB packed with that window and without.
+long WindowLoss(const Bytes &block, size_t start, size_t to) {
+    size_t size = std::min<size_t>(to - start, 1u << MAX_WBITS);
+    long packed[2] = {0, 0};
+    for (int withWindow = 0; withWindow < 2; ++withWindow) {
+        z_stream stream{};
+        if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return 0;
+        size_t history = std::min<size_t>(start, 1u << MAX_WBITS);
+        if (withWindow)
+            deflateSetDictionary(&stream, block.data() + start - history,
+                                 static_cast<uInt>(history));
+        Bytes out(deflateBound(&stream, static_cast<uLong>(size)));
+        stream.next_in = const_cast<unsigned char *>(block.data() + start);
+        stream.avail_in = static_cast<uInt>(size);
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        int result = deflate(&stream, Z_FINISH);
+        packed[withWindow] = static_cast<long>(out.size() - stream.avail_out);
+        deflateEnd(&stream);
+        if (result != Z_STREAM_END)
+            return 0;
+    }
+    return packed[0] - packed[1];
+}
+
+// Where a run of [from, to) that should end near ideal ends. A run's first bytes lose the
+// window of the bytes before them: libdeflate, which takes no window, packs a library of
+// classic cursors up to 0.3% larger when cut at the wrong place, as the frames of an
+// animation or a set of like cursors refer back to each other. So a run ends where a file
+// starts, within a quarter of a run of ideal, at the one of the nearest such starts that
+// loses the least (the nearest among equals), or at ideal itself when no file starts near.
+size_t RunEndNear(const Bytes &block, size_t ideal, size_t from, size_t to,
+                  const std::vector<size_t> &fileStarts, size_t runBytes) {
+    const size_t reach = runBytes / 4;
+    const ptrdiff_t eachSide = 8;
+    auto distance = [&](size_t start) { return start > ideal ? start - ideal : ideal - start; };
+    auto after = std::lower_bound(fileStarts.begin(), fileStarts.end(), ideal);
+    auto first = after - std::min(eachSide, after - fileStarts.begin());
+    auto last = after + std::min(eachSide, fileStarts.end() - after);
+    size_t best = ideal;
+    long bestLoss = 0;
+    for (auto candidate = first; candidate != last; ++candidate) {
+        size_t start = *candidate;
+        if (start <= from || start >= to || distance(start) > reach)
+            continue;
+        long loss = WindowLoss(block, start, to);
+        if (best == ideal || loss < bestLoss ||
+            (loss == bestLoss && distance(start) < distance(best))) {
+            best = start;
+            bestLoss = loss;
+        }
+    }
+    return best;
+}
+
+// The pieces in order: stretches to store and runs to pack, none empty. Touching stored
+// spans make one stretch; a stretch to pack longer than RunBytesMax is cut into runs of about
+// equal length, preferably where files start.
+std::vector<Piece> CutIntoPieces(const Bytes &block, const std::vector<BlockSpan> &stored,
+                                 const std::vector<size_t> &fileStarts, size_t runBytes) {
+    std::vector<Piece> pieces;
+    auto addPacked = [&](size_t from, size_t to) {
+        size_t count = (to - from + runBytes - 1) / runBytes;
+        size_t at = from;
+        for (size_t index = 1; index <= count; ++index) {
+            size_t end = index == count ? to
+                                        : RunEndNear(block, from + (to - from) * index / count,
+                                                     at, to, fileStarts, runBytes);
+            if (end <= at)
+                continue;
+            Piece piece;
+            piece.span = {at, end - at};
+            pieces.push_back(std::move(piece));
+            at = end;
+        }
+    };
+    size_t at = 0;
+    for (const BlockSpan &span : stored) {
+        if (span.size == 0)
+            continue;
+        addPacked(at, span.offset);
+        if (!pieces.empty() && pieces.back().stored) {
+            pieces.back().span.size += span.size;
+        } else {
+            Piece piece;
+            piece.span = span;
+            piece.stored = true;
+            pieces.push_back(std::move(piece));
+        }
+        at = span.offset + span.size;
+    }
+    addPacked(at, block.size());
+    return pieces;
+}
+
 } // namespace
 
-// Level 1 is the cheapest honest measure and the same in both builds of pointwright. The
-// files in question differ by far more than levels do: a bitmap cursor shrinks to a fifth or
-// less, a PNG one by a few percent at any level. A file of less than 4 KiB takes no time
-// worth saving to inflate, while every stored stretch costs its block headers, a fresh start
-// for the packed run after it and that run's window on the files before: such files stay in
-// the run.
-bool StoreUnpacked(const unsigned char *file, size_t size) {
-    if (size < 4096)
-        return false;
-    z_stream stream{};
-    if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    unsigned char scratch[16384];
-    stream.next_in = const_cast<unsigned char *>(file);
-    stream.avail_in = static_cast<uInt>(size);
-    uint64_t packed = 0;
-    int result;
-    do {
-        stream.next_out = scratch;
-        stream.avail_out = sizeof scratch;
-        result = deflate(&stream, Z_FINISH);
-        packed += sizeof scratch - stream.avail_out;
-    } while (result == Z_OK);
-    deflateEnd(&stream);
-    // Stored when deflate saves less than an eighth.
-    return result == Z_STREAM_END && packed * 8 > static_cast<uint64_t>(size) * 7;
-}
-
-std::vector<BlockSpan> FilesToStore(const Bytes &block, const std::vector<BlockSpan> &files) {
-    std::vector<BlockSpan> stored;
-    for (const BlockSpan &file : files)
-        if (file.offset <= block.size() && file.size <= block.size() - file.offset &&
-            StoreUnpacked(block.data() + file.offset, file.size))
-            stored.push_back(file);
-    return stored;
-}
+size_t RunBytesMax(Packer packer) { return packer == Packer::Libdeflate ? 2 << 20 : 256 << 10; }
 
 // zlib's inflate, asked to stop at every block boundary (Z_BLOCK), tells there how many bits
 // of the last byte it took are unused (data_type's low 3 bits), whether the block just ended
 // was the last (64) and that it stands between blocks (128): the last boundary before the
 // final block is where that block's header, and its BFINAL bit, begins; the boundary after it
 // is the run's end. (At the stream's end itself inflate has dropped the last byte's unused
-// bits and tells none.)
-RunEnd FindRunEnd(const Bytes &run, const std::string &where) {
+// bits and tells none.) The run may refer back into the bytes before it, which inflate is
+// given first.
+RunEnd FindRunEnd(const Bytes &run, const unsigned char *history, size_t historySize,
+                  const std::string &where) {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         Fail(where, "cannot compress the package (out of memory)");
+    historySize = std::min<size_t>(historySize, 1u << MAX_WBITS);
+    if (historySize > 0 && inflateSetDictionary(&stream, history - historySize,
+                                                static_cast<uInt>(historySize)) != Z_OK)
+        FailUnexpected(where);
     Bytes scratch(1 << 16);
     const unsigned char *start = run.data();
     size_t left = run.size();
@@ -185,51 +267,54 @@ RunEnd FindRunEnd(const Bytes &run, const std::string &where) {
     return end;
 }
 
-Bytes CompressZlibStream(const Bytes &block, const std::vector<BlockSpan> &stored, Packer packer,
-                         const std::string &where, const PackProgress &progress) {
+Bytes CompressZlibStream(const Bytes &block, const std::vector<BlockSpan> &files,
+                         const std::vector<BlockSpan> &stored, Packer packer,
+                         const std::string &where, const PackProgress &progress,
+                         unsigned threads) {
     CheckSpans(block, stored, where);
-    // The pieces in order: stretches to pack and stretches to store, neither ever empty;
-    // touching stored spans are one stretch.
-    struct Piece {
-        BlockSpan span;
-        bool stored;
-    };
-    std::vector<Piece> pieces;
-    size_t at = 0;
-    for (const BlockSpan &span : stored) {
-        if (span.size == 0)
-            continue;
-        if (span.offset > at)
-            pieces.push_back({{at, span.offset - at}, false});
-        if (!pieces.empty() && pieces.back().stored)
-            pieces.back().span.size += span.size;
+    std::vector<size_t> fileStarts;
+    for (const BlockSpan &file : files)
+        fileStarts.push_back(file.offset);
+    std::sort(fileStarts.begin(), fileStarts.end());
+    std::vector<Piece> pieces = CutIntoPieces(block, stored, fileStarts, RunBytesMax(packer));
+    std::vector<Piece *> toPack;
+    size_t done = 0;
+    for (Piece &piece : pieces) {
+        if (piece.stored)
+            done += piece.span.size;
         else
-            pieces.push_back({span, true});
-        at = span.offset + span.size;
+            toPack.push_back(&piece);
     }
-    if (at < block.size())
-        pieces.push_back({{at, block.size() - at}, false});
+    // The longest runs first, so that no thread is left with a long one at the end while the
+    // others have nothing to do.
+    std::stable_sort(toPack.begin(), toPack.end(),
+                     [](const Piece *a, const Piece *b) { return a->span.size > b->span.size; });
+
+    std::mutex progressMutex;
+    RunTasks(toPack.size(), threads ? threads : PackingThreads(), [&](size_t index) {
+        Piece &piece = *toPack[index];
+        piece.run = DeflateRun(block.data(), piece.span.offset,
+                               piece.span.offset + piece.span.size, packer, where);
+        piece.end = FindRunEnd(piece.run, block.data() + piece.span.offset, piece.span.offset,
+                               where);
+        if (progress) {
+            std::lock_guard<std::mutex> lock(progressMutex);
+            done += piece.span.size;
+            progress(done, block.size());
+        }
+    });
 
     Bytes out(std::begin(StreamHeader), std::end(StreamHeader));
     StreamWriter writer(out);
     if (pieces.empty()) // an empty block: one empty final block
         writer.AppendStored(nullptr, 0, true);
     for (size_t index = 0; index < pieces.size(); ++index) {
-        const BlockSpan &span = pieces[index].span;
+        Piece &piece = pieces[index];
         bool last = index + 1 == pieces.size();
-        const unsigned char *data = block.data() + span.offset;
-        if (pieces[index].stored) {
-            writer.AppendStored(data, span.size, last);
-        } else {
-            PackProgress runProgress;
-            if (progress)
-                runProgress = [&](size_t packed, size_t) {
-                    progress(span.offset + packed, block.size());
-                };
-            writer.AppendRun(DeflateRun(data, span.size, packer, where, runProgress), last, where);
-        }
-        if (progress)
-            progress(span.offset + span.size, block.size());
+        if (piece.stored)
+            writer.AppendStored(block.data() + piece.span.offset, piece.span.size, last);
+        else
+            writer.AppendRun(std::move(piece.run), piece.end, last);
     }
     PutBigEndian32(out, Adler32(block));
     return out;

@@ -1,23 +1,55 @@
 #!/usr/bin/env bash
-# Package sizes and packing times of zlib 9 (the old packer), libdeflate 12 (the default)
-# and zopfli (--best), with the optimised pointwright's code, for:
-#   - the corpus's classic cursors (bitmap images only),
-#   - its modern cursors (PNG images inside),
+# Package sizes, packing times and inflate times of pointwright's packers, as the optimised
+# pointwright builds packages (PNG image data that deflate barely shrinks stored), each
+# against zlib 9 packing the same block whole, for:
+#   - the corpus's classic cursors (bitmap images only) and its modern ones (PNG inside),
+#   - the whole corpus, and three mixtures of it: its files at odd places in name order, at
+#     even places, and every third one,
+#   - the 500 modern and the 500 classic cursors that tools/bench-png.sh starts under Wine
+#     (the corpus files whose images are all PNG, or all bitmaps, repeated),
 #   - the sample library.
+# Each is packed on one thread and on all (POINTWRIGHT_THREADS, else the processor's), and
+# the bytes compared. zopfli (--best) runs on the corpus's two halves and the sample only.
 #   tools/bench-packing.sh [CORPUS]     (default: ../shared/corpus beside the repository)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpus=${1:-$root/../shared/corpus}
+[ -d "$corpus/cur" ] || corpus=/work/shared/corpus
 build="$root/build"
 [ -d "$corpus/cur" ] || { echo "bench: no cursor corpus at $corpus" >&2; exit 1; }
 bash "$root/tools/build.sh" >/dev/null
 bench="$build/release/tools/packbench/packbench"
 
-classic=() modern=()
+all=() classic=() modern=() odd=() even=() third=()
+n=0
 for file in "$corpus"/cur/* "$corpus"/ani/*; do
   case $file in *.peer.json) continue ;; esac
+  all+=("$file")
   if LC_ALL=C grep -qa $'\x89PNG' "$file"; then modern+=("$file"); else classic+=("$file"); fi
+  if [ $((n % 2)) = 1 ]; then odd+=("$file"); else even+=("$file"); fi
+  [ $((n % 3)) = 0 ] && third+=("$file")
+  n=$((n + 1))
 done
-"$bench" "classic corpus cursors" "${classic[@]}"
-"$bench" "modern (PNG) corpus cursors" "${modern[@]}"
-"$bench" "sample library" "$build"/sample/*.cur "$build"/sample/*.ani
+"$bench" --packers zlib,libdeflate,zopfli "classic corpus cursors" "${classic[@]}"
+"$bench" --packers zlib,libdeflate,zopfli "modern (PNG) corpus cursors" "${modern[@]}"
+"$bench" --packers libdeflate "the whole corpus" "${all[@]}"
+"$bench" --packers libdeflate "mixture: odd places" "${odd[@]}"
+"$bench" --packers libdeflate "mixture: even places" "${even[@]}"
+"$bench" --packers libdeflate "mixture: every third" "${third[@]}"
+
+# As tools/bench-png.sh picks them: the files whose images (every frame's) are all of one format.
+of_format() {
+  for file in "$corpus"/cur/* "$corpus"/ani/*; do
+    case $file in *.peer.json) continue ;; esac
+    jq -e --arg f "$1" '.summary | (.images // [(.frames // [])[][]]) | map(.format)
+           | length > 0 and all(. == $f)' "$file.peer.json" >/dev/null && echo "$file"
+  done
+}
+repeat500() { local files=("$@"); for ((i = 0; i < 500; i++)); do echo "${files[$((i % $#))]}"; done; }
+mapfile -t png < <(of_format png)
+mapfile -t bmp < <(of_format bmp)
+mapfile -t modern500 < <(repeat500 "${png[@]}")
+mapfile -t classic500 < <(repeat500 "${bmp[@]}")
+"$bench" --packers zlib,libdeflate "500 modern cursors (tools/bench-png.sh)" "${modern500[@]}"
+"$bench" --packers zlib,libdeflate "500 classic cursors (tools/bench-png.sh)" "${classic500[@]}"
+"$bench" --packers zlib,libdeflate,zopfli "sample library" "$build"/sample/*.cur "$build"/sample/*.ani

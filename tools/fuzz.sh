@@ -15,7 +15,7 @@ bash "$root/tools/build.sh" >/dev/null
 corpus=${2:-$(sed -n 's/^FERNHOLD_CURSOR_CORPUS:[A-Z]*=//p' "$build/CMakeCache.txt")}
 [ -d "$corpus/cur" ] || { echo "fuzz: no cursor corpus at $corpus" >&2; exit 1; }
 
-mkdir -p "$runs"/{static_cursor,animated_cursor,package,text_filter,text_file,png,png_libpng,seeds,png-seeds}
+mkdir -p "$runs"/{static_cursor,animated_cursor,package,text_filter,text_file,png,png_libpng,png_data,seeds,png-seeds}
 # Whole packages: one cursor of the corpus beside one sample cursor, with a text to filter.
 # The fuzzer takes the bytes from the package offset on, as the installer reads them.
 n=0
@@ -73,4 +73,5 @@ run text_filter "$root/sample"
 run text_file "$root/sample"
 run png "$runs/png-seeds" -max_len=65536
 run png_libpng "$runs/png-seeds" -max_len=65536
+run png_data "$corpus/cur" "$corpus/ani" -max_len=65536
 echo "fuzz: all clean"

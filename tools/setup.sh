@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian 12 machine, as root.
-# Safe to run again: packages already present are skipped, and so is the zlib source.
+# Safe to run again: packages already present are skipped, and so are the fetched sources.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -67,22 +67,34 @@ if [ ${#generate[@]} -gt 0 ]; then
   locale-gen >/dev/null
 fi
 
-if [ ! -f "$deps/zlib/inflate.c" ]; then
-  echo "setup: fetching zlib sources"
-  rm -rf "$deps/zlib" "$deps/zlib-download"
-  mkdir -p "$deps/zlib-download"
+# Unpacks a Debian source package's upstream tarball into .deps/DIR, unless FILE is there.
+fetch_source() {  # SOURCE-PACKAGE DIR FILE
+  local package=$1 dir=$2 check=$3
+  [ -f "$deps/$dir/$check" ] && return 0
+  echo "setup: fetching $package sources"
+  rm -rf "${deps:?}/$dir" "$deps/$dir-download"
+  mkdir -p "$deps/$dir-download"
   # A security mirror may list a newer source than it serves: try each listed version.
-  got=
-  for v in $(apt-cache showsrc zlib | sed -n 's/^Version: //p' | sort -ru); do
-    if (cd "$deps/zlib-download" && apt-get source --download-only -qq "zlib=$v" >/dev/null 2>&1); then
+  local got= v
+  for v in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -ru); do
+    if (cd "$deps/$dir-download" && apt-get source --download-only -qq "$package=$v" >/dev/null 2>&1); then
       got=$v; break
     fi
-    rm -f "$deps"/zlib-download/*
+    rm -f "$deps/$dir-download"/*
   done
-  [ -n "$got" ] || { echo "setup: could not fetch zlib's source package" >&2; exit 1; }
-  tarball=$(ls "$deps"/zlib-download/zlib_*.orig.tar.* | head -n 1)
-  mkdir -p "$deps/zlib"
-  tar -xf "$tarball" -C "$deps/zlib" --strip-components=1
-  rm -rf "$deps/zlib-download"
-fi
+  [ -n "$got" ] || { echo "setup: could not fetch $package's source package" >&2; exit 1; }
+  local tarball
+  tarball=$(ls "$deps/$dir-download/${package}_"*.orig.tar.* | head -n 1)
+  mkdir -p "$deps/$dir"
+  tar -xf "$tarball" -C "$deps/$dir" --strip-components=1
+  rm -rf "$deps/$dir-download"
+}
+
+# The stub's inflate is built from zlib's sources. pointwright.exe packs with the same
+# libdeflate and zopfli as the native pointwright, built from theirs (Debian has them for
+# the native build alone), so that both make the same bytes. Debian's own patches to these
+# two touch only other platforms and zopflipng, so the upstream tarballs are what Debian builds.
+fetch_source zlib zlib inflate.c
+fetch_source libdeflate libdeflate lib/deflate_compress.c
+fetch_source zopfli zopfli src/zopfli/deflate.c
 echo "setup: done"

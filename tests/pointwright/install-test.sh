@@ -31,7 +31,7 @@ cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/elsewhere/Installed.exe" \
 # Progress on a terminal (script(1) gives the build one), none into a pipe or file.
 (cd "$work/elsewhere" && script -qec "$tool build --title T . -o tty.exe" /dev/null) >"$work/tty.log" 2>&1 \
   || { cat "$work/tty.log"; fail "the build on a terminal failed"; }
-grep -q "read 0 of $count cursor files" "$work/tty.log" && grep -q "packing" "$work/tty.log" \
+grep -q "read 0 of $count cursor files" "$work/tty.log" && grep -q "packed .* of .* MB" "$work/tty.log" \
   || { cat -v "$work/tty.log"; fail "no progress shown on a terminal"; }
 (cd "$work/elsewhere" && "$tool" build --title T . -o quiet.exe) >"$work/quiet.log" 2>"$work/quiet.err" || fail "the quiet build failed"
 [ ! -s "$work/quiet.err" ] || { cat -v "$work/quiet.err"; fail "progress shown outside a terminal"; }

@@ -3,9 +3,11 @@
 #include "fixtures.h"
 #include "package/format.h"
 #include "pointwright/package_writer.h"
+#include "pointwright/store_rule.h"
 #include "pointwright/zlib_stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <zlib.h>
 
@@ -51,16 +53,22 @@ Bytes Inflate(const Bytes &stream, size_t expected) {
     return inflated;
 }
 
-// A block put together from pieces, and the spans of those to store.
+// A block put together from files, and the spans of those to store.
 struct Layout {
     Bytes block;
-    std::vector<BlockSpan> stored;
+    std::vector<BlockSpan> files, stored;
 
     Layout &Add(const Bytes &piece, bool store) {
+        files.push_back({block.size(), piece.size()});
         if (store)
-            stored.push_back({block.size(), piece.size()});
+            stored.push_back(files.back());
         block.insert(block.end(), piece.begin(), piece.end());
         return *this;
+    }
+
+    Bytes Stream(Packer packer, unsigned threads = 1) const {
+        return pointwright::CompressZlibStream(block, files, stored, packer, "test", nullptr,
+                                               threads);
     }
 };
 
@@ -87,8 +95,9 @@ bool HoldsStored(const Bytes &stream, const Layout &layout) {
 
 // The bits a packer's run of bytes leaves free in its last byte.
 unsigned FreeBits(const Bytes &bytes, Packer packer) {
-    Bytes run = pointwright::DeflateRun(bytes.data(), bytes.size(), packer, "test");
-    return static_cast<unsigned>((8 - pointwright::FindRunEnd(run, "test").endBit % 8) % 8);
+    Bytes run = pointwright::DeflateRun(bytes.data(), 0, bytes.size(), packer, "test");
+    return static_cast<unsigned>((8 - pointwright::FindRunEnd(run, nullptr, 0, "test").endBit % 8) %
+                                 8);
 }
 
 } // namespace
@@ -127,6 +136,11 @@ TEST_CASE("every packer's stream inflates to the block, with the stored spans as
         .Add(mixed, false)
         .Add(Noise(6000, 23), true)
         .Add(Text(3000, 24), false);
+    // The run after the stored span refers back into it.
+    layouts["stored bytes packed again after them"]
+        .Add(Text(3000, 25), false)
+        .Add(Noise(5000, 26), true)
+        .Add(Noise(5000, 26), false);
 
     for (const auto &packerAndName : Packers) {
         Packer packer = packerAndName.first;
@@ -136,18 +150,17 @@ TEST_CASE("every packer's stream inflates to the block, with the stored spans as
             const Layout &layout = named.second;
             CAPTURE(packerName);
             CAPTURE(name);
-            Bytes stream =
-                pointwright::CompressZlibStream(layout.block, layout.stored, packer, "test");
+            Bytes stream = layout.Stream(packer);
             CHECK(Inflate(stream, layout.block.size()) == layout.block);
             CHECK(HoldsStored(stream, layout));
         }
         // All stored: nothing but the header, stored blocks and the Adler-32.
-        const Layout &all = layouts["all stored"];
-        CHECK(pointwright::CompressZlibStream(all.block, all.stored, packer, "test").size() ==
-              2 + 150000 + 3 * 5 + 4);
+        CHECK(layouts["all stored"].Stream(packer).size() == 2 + 150000 + 3 * 5 + 4);
+        // Every packer finds the repeated bytes in the window before the run.
+        CHECK(layouts["stored bytes packed again after them"].Stream(packer).size() < 5000 + 1000);
         // The several-block run really has its last block past its start.
-        Bytes run = pointwright::DeflateRun(mixed.data(), mixed.size(), packer, "test");
-        CHECK(pointwright::FindRunEnd(run, "test").finalFlagBit > 0);
+        Bytes run = pointwright::DeflateRun(mixed.data(), 0, mixed.size(), packer, "test");
+        CHECK(pointwright::FindRunEnd(run, nullptr, 0, "test").finalFlagBit > 0);
     }
 }
 
@@ -172,8 +185,7 @@ TEST_CASE("a packed run ending with 0, 1-2 or 3 and more free bits is followed b
                 layout.Add(Text(length, 30), false).Add(Noise(5000, 31), true);
                 if (!storedLast)
                     layout.Add(Text(length, 32), false);
-                Bytes stream =
-                    pointwright::CompressZlibStream(layout.block, layout.stored, packer, "test");
+                Bytes stream = layout.Stream(packer);
                 CHECK(Inflate(stream, layout.block.size()) == layout.block);
                 CHECK(HoldsStored(stream, layout));
             }
@@ -181,24 +193,176 @@ TEST_CASE("a packed run ending with 0, 1-2 or 3 and more free bits is followed b
     }
 }
 
-TEST_CASE("only files of 4 KiB and more that deflate shrinks by less than an eighth are stored") {
-    Bytes bitmap = Text(20000, 40);
-    Bytes noise = Noise(20000, 41);
-    // Seven parts noise, one part zeros: shrinks by a little less than an eighth.
-    Bytes almost = Noise(17800, 42);
-    almost.resize(20000, 0);
-    // Three parts noise, one part zeros: a quarter off.
-    Bytes quarter = Noise(15000, 43);
-    quarter.resize(20000, 0);
-    CHECK_FALSE(pointwright::StoreUnpacked(bitmap.data(), bitmap.size()));
-    CHECK(pointwright::StoreUnpacked(noise.data(), noise.size()));
-    CHECK(pointwright::StoreUnpacked(almost.data(), almost.size()));
-    CHECK_FALSE(pointwright::StoreUnpacked(quarter.data(), quarter.size()));
-    CHECK_FALSE(pointwright::StoreUnpacked(noise.data(), 4095));
-    CHECK(pointwright::StoreUnpacked(noise.data(), 4096));
+TEST_CASE("runs packed side by side make the same stream on one thread and on several") {
+    // A stretch longer than a run of libdeflate's, cut where its second file starts (and into
+    // many runs for zlib). Each file ends in text, of a length that leaves 3 to 7 bits of its
+    // run's last byte free, and starts with noise, which packers keep in stored blocks of
+    // their own: the next run must still start at a byte boundary, which an inflater reading
+    // a stored block's header from those free bits would not find.
+    Bytes noise = Noise(pointwright::RunBytesMax(Packer::Libdeflate) * 3 / 4, 60);
+    Layout cut;
+    for (size_t tail = 20000; tail < 20008 && cut.block.empty(); ++tail) {
+        Bytes half = noise, text = Text(tail, 61);
+        half.insert(half.end(), text.begin(), text.end());
+        Bytes firstRun =
+            pointwright::DeflateRun(half.data(), 0, half.size(), Packer::Libdeflate, "test");
+        uint64_t endBit = pointwright::FindRunEnd(firstRun, nullptr, 0, "test").endBit;
+        if (endBit % 8 != 0 && endBit % 8 <= 5)
+            cut.Add(half, false).Add(half, false);
+    }
+    REQUIRE(!cut.block.empty());
+    // Runs between stored spans, long enough for zopfli to pack them (a short one after
+    // stored data is packed as by the default), each after a stored copy of its first bytes.
+    Layout spans;
+    for (uint32_t seed = 70; seed < 73; ++seed) {
+        Bytes text = Text(70000, seed);
+        spans.Add(Bytes(text.begin(), text.begin() + 5000), true).Add(text, false);
+    }
+
+    for (const auto &packerAndName : Packers) {
+        Packer packer = packerAndName.first;
+        std::string packerName = packerAndName.second;
+        CAPTURE(packerName);
+        for (const Layout *layout : {&cut, &spans}) {
+            if (layout == &cut && packer == Packer::Zopfli)
+                continue; // megabytes of noise would take zopfli minutes
+            Bytes one = layout->Stream(packer, 1);
+            CHECK(Inflate(one, layout->block.size()) == layout->block);
+            CHECK(HoldsStored(one, *layout));
+            size_t reported = 0;
+            for (unsigned threads : {2u, 3u}) {
+                CAPTURE(threads);
+                Bytes several = pointwright::CompressZlibStream(
+                    layout->block, layout->files, layout->stored, packer, "test",
+                    [&](size_t packed, size_t total) {
+                        CHECK(total == layout->block.size());
+                        CHECK(packed > reported);
+                        reported = packed;
+                    },
+                    threads);
+                CHECK(several == one);
+                CHECK(reported == layout->block.size());
+                reported = 0;
+            }
+        }
+    }
 }
 
-TEST_CASE("a library of PNG cursors is stored where its files lie and comes back byte for byte" *
+namespace {
+
+void PutBig32(Bytes &out, size_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void PutChunk(Bytes &out, const char *type, const Bytes &data) {
+    PutBig32(out, data.size());
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBig32(out, 0); // the CRC: no reader here checks it
+}
+
+// A PNG stream whose image data is data, in IDAT chunks of at most chunk bytes, with a text
+// chunk between header and data.
+Bytes PngStream(const Bytes &data, size_t chunk) {
+    Bytes png = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+    PutChunk(png, "IHDR", Bytes(13, 1));
+    PutChunk(png, "tEXt", Text(40, 80));
+    for (size_t at = 0; at < data.size(); at += chunk)
+        PutChunk(png, "IDAT", Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                    data.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min(data.size(), at + chunk))));
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+// Where data lies in a PNG stream of PngStream(data, chunk) that starts at offset: from the
+// first IDAT's data to the last's end, the chunk headers between them included.
+BlockSpan DataIn(size_t offset, const Bytes &data, size_t chunk) {
+    size_t chunks = (data.size() + chunk - 1) / chunk;
+    return {offset + 8 + 25 + 52 + 8, data.size() + 12 * (chunks - 1)};
+}
+
+// A cursor file of two PNG images (a directory, then the streams) with a bitmap's worth of
+// text between them.
+Bytes PngCursor(const Bytes &first, const Bytes &second) {
+    Bytes file = {0, 0, 2, 0, 2, 0};
+    file.resize(6 + 32, 0);
+    Bytes a = PngStream(first, 3000), between = Text(2000, 81), b = PngStream(second, 3000);
+    file.insert(file.end(), a.begin(), a.end());
+    file.insert(file.end(), between.begin(), between.end());
+    file.insert(file.end(), b.begin(), b.end());
+    return file;
+}
+
+bool SameSpans(const std::vector<BlockSpan> &a, const std::vector<BlockSpan> &b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const BlockSpan &x, const BlockSpan &y) {
+               return x.offset == y.offset && x.size == y.size;
+           });
+}
+
+// Noise with a share of zeros at its end: deflate saves about that share.
+Bytes NoiseSaving(size_t size, double share, uint32_t seed) {
+    Bytes bytes = Noise(static_cast<size_t>(static_cast<double>(size) * (1 - share)), seed);
+    bytes.resize(size, 0);
+    return bytes;
+}
+
+} // namespace
+
+TEST_CASE("the PNG data of a cursor file is found from its first IDAT to its last") {
+    Bytes data = Noise(7000, 90), small = Noise(100, 91);
+    Bytes two = PngCursor(data, small);
+    size_t second = 38 + PngStream(data, 3000).size() + 2000;
+    Bytes lone = PngStream(data, 3000);
+    Bytes cutShort(lone.begin(), lone.end() - 12 - 100); // its last IDAT runs past the end
+    Bytes longChunk = lone;
+    longChunk[8 + 25] = 0x7F; // the text chunk's length runs past the end
+    Bytes noData = PngStream({}, 3000);
+    Bytes signatureLast = Text(100, 92);
+    signatureLast.insert(signatureLast.end(), lone.begin(), lone.begin() + 8);
+
+    struct Case {
+        const char *name;
+        const Bytes &file;
+        std::vector<BlockSpan> spans;
+    } cases[] = {
+        {"two streams, one of several chunks", two,
+         {DataIn(38, data, 3000), DataIn(second, small, 3000)}},
+        {"a stream alone", lone, {DataIn(0, data, 3000)}},
+        {"a stream whose last chunk is cut short", cutShort, {{8 + 25 + 52 + 8, 6000 + 12}}},
+        {"a chunk longer than the file", longChunk, {}},
+        {"no image data", noData, {}},
+        {"a signature and nothing after it", signatureLast, {}},
+    };
+    for (const Case &test : cases) {
+        CAPTURE(test.name);
+        CHECK(SameSpans(pointwright::PngDataSpans(test.file.data(), test.file.size()), test.spans));
+    }
+}
+
+TEST_CASE("PNG data lies stored when deflate saves less than 2% of it, and nothing else does") {
+    Bytes dense = NoiseSaving(20000, 0.01, 100), loose = NoiseSaving(20000, 0.04, 101);
+    Bytes tiny = NoiseSaving(1500, 0, 102);
+    Layout layout;
+    layout.Add(PngCursor(dense, tiny), false)      // 21,500 bytes of PNG data: stored
+        .Add(PngCursor(loose, tiny), false)        // saves 4%: packed
+        .Add(PngCursor(tiny, tiny), false)         // 3,000 bytes: packed
+        .Add(NoiseSaving(30000, 0, 103), false);   // no PNG at all: packed
+    std::vector<BlockSpan> expected;
+    for (BlockSpan span : pointwright::PngDataSpans(layout.block.data(), layout.files[0].size))
+        expected.push_back(span);
+    REQUIRE(expected.size() == 2);
+    for (unsigned threads : {1u, 2u}) {
+        CAPTURE(threads);
+        CHECK(SameSpans(pointwright::SpansToStore(layout.block, layout.files, "test", threads),
+                        expected));
+    }
+}
+
+TEST_CASE("a library of PNG cursors: its PNG data lies stored, the rest packed, on any number "
+          "of threads, and every file comes back byte for byte" *
           doctest::test_suite("corpus")) {
     std::string corpus = POINTWRIGHT_CORPUS;
     REQUIRE_MESSAGE(fs::is_directory(fs::path(corpus) / "cur"),
@@ -210,12 +374,12 @@ TEST_CASE("a library of PNG cursors is stored where its files lie and comes back
         for (const fs::directory_entry &entry : fs::directory_iterator(fs::path(corpus) / kind)) {
             if (entry.path().extension() == ".json")
                 continue;
-            Bytes file = ReadFile(entry.path());
-            static const unsigned char signature[] = {0x89, 'P', 'N', 'G'};
-            if (std::search(file.begin(), file.end(), signature, signature + 4) == file.end() ||
-                !pointwright::StoreUnpacked(file.data(), file.size()))
+            // The files whose PNG data the rule stores: zopfli packs the rest of them quickly.
+            Layout one;
+            one.Add(ReadFile(entry.path()), false);
+            if (pointwright::SpansToStore(one.block, one.files, "test", 1).empty())
                 continue;
-            files[entry.path().filename().string()] = file;
+            files[entry.path().filename().string()] = one.block;
             arguments.push_back(entry.path().string());
         }
     }
@@ -223,36 +387,44 @@ TEST_CASE("a library of PNG cursors is stored where its files lie and comes back
 
     for (bool best : {false, true}) {
         CAPTURE(best);
-        fs::remove_all(folder / "back");
         std::vector<std::string> build = arguments;
         if (best)
             build.push_back("--best");
-        Run run = RunPointwright(folder, build);
-        REQUIRE(run.status == 0);
+        Bytes installers[2];
+        for (const char *threads : {"1", "2"}) {
+            setenv("POINTWRIGHT_THREADS", threads, 1);
+            Run run = RunPointwright(folder, build);
+            REQUIRE(run.status == 0);
+            installers[threads[0] - '1'] = ReadFile(folder / "out.exe");
+        }
+        unsetenv("POINTWRIGHT_THREADS");
+        CHECK(installers[0] == installers[1]);
 
-        Bytes installer = ReadFile(folder / "out.exe");
-        Bytes stream(installer.begin() + PACKAGE_OFFSET + 8, installer.end());
-        size_t blockSize = installer[PACKAGE_OFFSET + 4] | installer[PACKAGE_OFFSET + 5] << 8 |
-                           installer[PACKAGE_OFFSET + 6] << 16 |
-                           static_cast<size_t>(installer[PACKAGE_OFFSET + 7]) << 24;
-        size_t blocks = 0;
+        Bytes stream(installers[0].begin() + PACKAGE_OFFSET + 8, installers[0].end());
         for (const auto &named : files) {
             const std::string &name = named.first;
             const Bytes &file = named.second;
             CAPTURE(name);
-            Layout one;
-            one.Add(file, true);
-            CHECK(HoldsStored(stream, one));
-            blocks += (file.size() + 65534) / 65535;
+            Layout data;
+            for (const BlockSpan &span : pointwright::PngDataSpans(file.data(), file.size()))
+                data.Add(Bytes(file.begin() + static_cast<std::ptrdiff_t>(span.offset),
+                               file.begin() + static_cast<std::ptrdiff_t>(span.offset + span.size)),
+                         true);
+            CHECK(HoldsStored(stream, data));
+            // What lies around the PNG data (directories, PNG headers, bitmap images) is
+            // packed: the file as a whole is not there as it is.
+            Layout whole;
+            whole.Add(file, true);
+            CHECK_FALSE(HoldsStored(stream, whole));
         }
-        // The block as it is, with a stored block header for each 65,535 bytes: the entry fields
-        // between the files, packed alone, gain next to nothing.
-        CHECK(stream.size() <= blockSize + 5 * blocks + 8 * files.size() + 100);
 
+        fs::remove_all(folder / "back");
         REQUIRE(RunPointwright(folder, {"extract", "out.exe", "back"}).status == 0);
         for (const auto &named : files) {
-            const std::string &name = named.first;
+            // extract names a file as the installer does: .ani when animated, else .cur.
+            fs::path name = fs::path(named.first).stem();
             const Bytes &file = named.second;
+            name += std::equal(file.begin(), file.begin() + 4, "RIFF") ? ".ani" : ".cur";
             CAPTURE(name);
             CHECK(ReadFile(folder / "back" / name) == file);
         }
@@ -261,4 +433,20 @@ TEST_CASE("a library of PNG cursors is stored where its files lie and comes back
         CHECK(inspect.out.find("entries: " + std::to_string(files.size()) + "\n") !=
               std::string::npos);
     }
+}
+
+TEST_CASE("a thread count that is no number from 1 to 64 is refused before any cursor is read") {
+    fs::path folder = Scratch("threads");
+    WriteFile(folder / "a.cur", TinyCursor());
+    for (const char *bad : {"0", "65", "two", "-1", "1.5"}) {
+        CAPTURE(bad);
+        setenv("POINTWRIGHT_THREADS", bad, 1);
+        Run run = RunPointwright(
+            folder, {"build", "--title", "T", "a.cur", "missing.cur", "-o", "t.exe"});
+        CHECK(run.status == 1);
+        CHECK(run.err == std::string("pointwright: POINTWRIGHT_THREADS: '") + bad +
+                             "' is not a number of threads from 1 to 64\n");
+        CHECK_FALSE(fs::exists(folder / "t.exe"));
+    }
+    unsetenv("POINTWRIGHT_THREADS");
 }

@@ -2,11 +2,11 @@
 # pointwright.exe as an author on Windows runs it:
 #   pointwright-exe-test.sh BUILD POINTWRIGHT_EXE POINTWRIGHT STUB CORPUS
 # builds an installer under Wine from patterns the program expands itself (cmd.exe hands
-# "cursors\*.cur" over as it is), with the stub built into it, and checks that it lists the
-# same cursors in the same order as one the native pointwright built from the shell's
-# expansion of the same patterns. A few PNG cursors of the cursor corpus go in too:
-# pointwright.exe stores them between zlib's packed runs, and every file must come back byte
-# for byte.
+# "cursors\*.cur" over as it is), with the stub built into it, and checks that it is, byte for
+# byte, the installer the native pointwright builds from the shell's expansion of the same
+# patterns: packed by libdeflate, on one thread and on two, and by zopfli (--best), built from
+# the same sources. A few PNG cursors of the cursor corpus go in too, so that stored PNG data
+# splits the stream into runs; every file must come back byte for byte.
 set -uo pipefail
 
 build=$1 exe=$2 pointwright=$3 stub=$4 corpus=${5:-}
@@ -24,43 +24,39 @@ for file in "$corpus"/cur/applecursor-regular-Pointer.cur "$corpus"/cur/bibata-c
   cp "$file" "$work/cursors/" || fail "the corpus has no $file"
   png=$((png + 1))
 done
-# True when the installer holds the file's bytes as they are (stored, not packed).
-holds_stored() {
-  perl -e 'local $/; open my $a, "<:raw", $ARGV[0] or die; open my $b, "<:raw", $ARGV[1] or die;
-           my ($x, $y) = (<$a>, <$b>); exit(index($x, $y) < 0 ? 1 : 0)' "$1" "$2"
-}
 cp "$exe" "$work/pointwright.exe"
 
 cd "$work"
-"$env" "$build" run pointwright.exe build --title "From Windows" 'cursors\*.ani' 'cursors\*.cur' \
-  -o windows.exe >"$work/build.log" 2>&1
-status=$?
-cat "$work/build.log"
-[ $status -eq 0 ] || fail "pointwright.exe build failed (status $status)"
+# Native first: its installers are what pointwright.exe must make.
 LC_ALL=C "$pointwright" build --title "From Windows" cursors/*.ani cursors/*.cur -o native.exe \
   || fail "the native pointwright failed"
+LC_ALL=C "$pointwright" build --title "From Windows" cursors/*.ani cursors/*.cur -o native-best.exe \
+  --best || fail "the native pointwright failed with --best"
+for threads in 1 2; do
+  POINTWRIGHT_THREADS=$threads "$env" "$build" run pointwright.exe build --title "From Windows" \
+    'cursors\*.ani' 'cursors\*.cur' -o windows-$threads.exe >"$work/build-$threads.log" 2>&1
+  status=$?
+  cat "$work/build-$threads.log"
+  [ $status -eq 0 ] || fail "pointwright.exe build on $threads threads failed (status $status)"
+  cmp native.exe windows-$threads.exe \
+    || fail "pointwright.exe on $threads threads made other bytes than the native pointwright"
+done
+echo "pointwright.exe made the native pointwright's installer byte for byte, on 1 and 2 threads"
+"$env" "$build" run pointwright.exe build --title "From Windows" 'cursors\*.ani' 'cursors\*.cur' \
+  -o windows-best.exe --best >"$work/best.log" 2>&1
+status=$?
+[ $status -eq 0 ] || { cat "$work/best.log"; fail "pointwright.exe build --best failed (status $status)"; }
+cmp native-best.exe windows-best.exe || fail "pointwright.exe --best made other bytes than the native"
+echo "and with --best (zopfli) too"
 
-cmp -s -n "$(stat -c %s "$stub")" "$stub" windows.exe || fail "windows.exe does not start with the stub"
-# The sizes differ by packer (zlib against libdeflate); the texts and entries may not.
-"$pointwright" inspect windows.exe | grep -v '^installer: \|^package: ' >windows.txt || fail "inspect windows.exe failed"
-"$pointwright" inspect native.exe | grep -v '^installer: \|^package: ' >native.txt || fail "inspect native.exe failed"
-diff -u native.txt windows.txt || fail "pointwright.exe packed other cursors, or in another order"
-echo "pointwright.exe expanded the patterns to $(grep -c bytes windows.txt) cursors, in name order"
-"$pointwright" extract windows.exe extracted >/dev/null || fail "extract windows.exe failed"
+cmp -s -n "$(stat -c %s "$stub")" "$stub" windows-2.exe || fail "windows-2.exe does not start with the stub"
+"$pointwright" inspect windows-2.exe >windows.txt || fail "inspect windows-2.exe failed"
+echo "pointwright.exe expanded the patterns to $(grep -c bytes windows.txt) cursors"
+"$pointwright" extract windows-2.exe extracted >/dev/null || fail "extract windows-2.exe failed"
 for file in cursors/*; do
   cmp -s "$file" "extracted/$(basename "$file")" || fail "$(basename "$file") did not come back as it was"
 done
 echo "every cursor came back byte for byte ($png PNG cursors from the corpus among them)"
-for file in cursors/applecursor-regular-Pointer.cur cursors/comix-blue-help.ani; do
-  holds_stored windows.exe "$file" || fail "$file is not stored in windows.exe"
-done
-holds_stored windows.exe cursors/busy.ani && fail "busy.ani, a bitmap cursor, is stored, not packed"
-echo "the PNG cursors lie stored, the bitmap ones packed"
-
-"$env" "$build" run pointwright.exe build --title T 'cursors\*.cur' -o best.exe --best >"$work/best.log" 2>&1
-status=$?
-[ $status -eq 2 ] || { cat "$work/best.log"; fail "--best in pointwright.exe: status $status, not 2"; }
-grep -q "packs with zlib only" "$work/best.log" || { cat "$work/best.log"; fail "--best gives no reason"; }
 
 # The output check compares files by volume and file index on Windows: a cursor named
 # another way (other letter case, "." in the path) is refused, and stays as it was.

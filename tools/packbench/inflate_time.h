@@ -1,4 +1,5 @@
-// The time zlib's inflate (the installer's) takes for a packed zlib stream, the best of runs.
+// The processor time zlib's inflate (the installer's) takes for a packed zlib stream, the
+// best of runs.
 #ifndef TOOLS_PACKBENCH_INFLATE_TIME_H
 #define TOOLS_PACKBENCH_INFLATE_TIME_H
 

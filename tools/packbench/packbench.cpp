@@ -1,17 +1,21 @@
-// Packs one package of the given cursor files with each packer pointwright knows and prints
-// the packed sizes and times side by side, as pointwright builds it (the files that do not
-// compress stored) and, for comparison, packed whole, with the time zlib's inflate (the
-// installer's) takes for each, the best of three:
-//   packbench LABEL FILE...
+// Packs one package of the given cursor files as pointwright builds it and prints, for each
+// packer, its size against zlib 9 packing the same block whole (no stored data, one run: the
+// measure every comparison here uses), the packing time on one thread and on all of them
+// (checking that both make the same bytes), and the time zlib's inflate (the installer's)
+// takes, the best of three:
+//   packbench [--packers zlib,libdeflate,zopfli] [--whole] LABEL FILE...
+// --whole also packs the block whole with each packer, nothing stored.
 #include "pointwright/package_writer.h"
 #include "pointwright/packers.h"
+#include "pointwright/parallel.h"
+#include "pointwright/store_rule.h"
 #include "pointwright/zlib_stream.h"
 #include "inflate_time.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <zlib.h>
 
@@ -32,46 +36,95 @@ double InflateSeconds(const Bytes &packed, size_t size) {
     return seconds;
 }
 
+// zlib 9 over the block whole, as compress2 makes it.
+Bytes Zlib9Whole(const Bytes &block) {
+    uLongf size = compressBound(static_cast<uLong>(block.size()));
+    Bytes packed(size);
+    uLong length = static_cast<uLong>(block.size());
+    if (compress2(packed.data(), &size, block.data(), length, 9) != Z_OK) {
+        std::fprintf(stderr, "packbench: zlib failed\n");
+        std::exit(1);
+    }
+    packed.resize(size);
+    return packed;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: packbench LABEL FILE...\n");
+    std::string packers = "zlib,libdeflate,zopfli";
+    bool whole = false;
+    int first = 1;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--packers") == 0 && first + 1 < argc)
+            packers = argv[++first];
+        else if (std::strcmp(argv[first], "--whole") == 0)
+            whole = true;
+        else
+            break;
+    }
+    if (argc - first < 2) {
+        std::fprintf(stderr, "usage: packbench [--packers zlib,libdeflate,zopfli] [--whole] "
+                             "LABEL FILE...\n");
         return 2;
     }
     PackageContent content;
     content.texts[TEXT_TITLE] = "Benchmark";
     unsigned long long fileBytes = 0;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first + 1; i < argc; ++i) {
         std::filesystem::path path(argv[i]);
         content.entries.push_back({path.stem().string(), ReadFileBytes(path)});
         fileBytes += content.entries.back().file.size();
     }
     std::vector<BlockSpan> files;
     Bytes block = LayOutPackageBlock(content, "benchmark", &files);
-    std::vector<BlockSpan> stored = FilesToStore(block, files);
+    content = PackageContent();
+    unsigned threads = PackingThreads();
+    auto start = std::chrono::steady_clock::now();
+    std::vector<BlockSpan> stored = SpansToStore(block, files, "benchmark", 1);
+    double weighOne = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    SpansToStore(block, files, "benchmark", threads);
+    double weighAll = Seconds(start);
     unsigned long long storedBytes = 0;
-    for (const BlockSpan &file : stored)
-        storedBytes += file.size;
-    std::printf("%s: %d files, %llu bytes, block %zu bytes; %zu files (%llu bytes) stored\n",
-                argv[1], argc - 2, fileBytes, block.size(), stored.size(), storedBytes);
-    unsigned long long zlibSize = 0;
-    for (auto [packer, name] :
-         {std::pair{Packer::Zlib9, "zlib 9"}, std::pair{Packer::Libdeflate, "libdeflate 12"},
-          std::pair{Packer::Zopfli, "zopfli"}}) {
-        for (bool whole : {false, true}) {
-            if (whole && stored.empty())
+    for (const BlockSpan &span : stored)
+        storedBytes += span.size;
+    Bytes zlibWhole = Zlib9Whole(block);
+    size_t measure = zlibWhole.size();
+    std::printf("%s: %d files, %llu bytes, block %zu bytes; %zu spans (%llu bytes, %.1f%%) stored, "
+                "weighed in %.2f s (%.2f s on %u threads); zlib 9 whole %zu bytes, inflate "
+                "%.1f ms\n",
+                argv[first], argc - first - 1, fileBytes, block.size(), stored.size(), storedBytes,
+                100.0 * storedBytes / block.size(), weighOne, weighAll, threads, measure,
+                1000 * InflateSeconds(zlibWhole, block.size()));
+    std::printf("  %-14s %-6s %10s %8s %9s %9s %8s %9s\n", "packer", "", "bytes", "/zlib9",
+                "1 thread", (std::to_string(threads) + " threads").c_str(), "speedup", "inflate");
+    for (auto [packer, name, key] :
+         {std::tuple{Packer::Zlib9, "zlib 9", "zlib"},
+          std::tuple{Packer::Libdeflate, "libdeflate 12", "libdeflate"},
+          std::tuple{Packer::Zopfli, "zopfli", "zopfli"}}) {
+        if (packers.find(key) == std::string::npos)
+            continue;
+        for (bool asWhole : {false, true}) {
+            if (asWhole && !whole)
                 continue;
+            const std::vector<BlockSpan> &spans = asWhole ? std::vector<BlockSpan>() : stored;
             auto start = std::chrono::steady_clock::now();
-            Bytes packed = CompressZlibStream(block, whole ? std::vector<BlockSpan>() : stored,
-                                              packer, "benchmark");
-            double seconds = Seconds(start);
-            if (packer == Packer::Zlib9 && !whole)
-                zlibSize = packed.size();
-            std::printf("  %-14s %-6s %10zu bytes  %+6.2f%%  %8.2f s  inflate %6.1f ms\n", name,
-                        whole ? "whole" : "", packed.size(),
-                        100.0 * (static_cast<double>(packed.size()) - zlibSize) / zlibSize, seconds,
-                        1000 * InflateSeconds(packed, block.size()));
+            Bytes one = CompressZlibStream(block, files, spans, packer, "benchmark", nullptr, 1);
+            double oneSeconds = Seconds(start);
+            start = std::chrono::steady_clock::now();
+            Bytes all =
+                CompressZlibStream(block, files, spans, packer, "benchmark", nullptr, threads);
+            double allSeconds = Seconds(start);
+            if (one != all) {
+                std::fprintf(stderr, "packbench: %s makes other bytes on %u threads\n", name,
+                             threads);
+                return 1;
+            }
+            std::printf("  %-14s %-6s %10zu %8.4f %8.2fs %8.2fs %7.2fx %7.1f ms\n", name,
+                        asWhole ? "whole" : "", one.size(),
+                        static_cast<double>(one.size()) / measure, oneSeconds, allSeconds,
+                        oneSeconds / allSeconds, 1000 * InflateSeconds(one, block.size()));
         }
     }
     return 0;
