@@ -10,14 +10,13 @@
 #   - the sample library.
 # Each is packed on one thread and on all (POINTWRIGHT_THREADS, else the processor's), and
 # the bytes compared. zopfli (--best) runs on the corpus's two halves and the sample only.
-#   tools/bench-packing.sh [CORPUS]     (default: ../shared/corpus beside the repository)
+#   tools/bench-packing.sh [CORPUS]     (default: the build's FERNHOLD_CURSOR_CORPUS)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-corpus=${1:-$root/../shared/corpus}
-[ -d "$corpus/cur" ] || corpus=/work/shared/corpus
 build="$root/build"
-[ -d "$corpus/cur" ] || { echo "bench: no cursor corpus at $corpus" >&2; exit 1; }
 bash "$root/tools/build.sh" >/dev/null
+corpus=${1:-$(sed -n 's/^FERNHOLD_CURSOR_CORPUS:[A-Z]*=//p' "$build/CMakeCache.txt")}
+[ -d "$corpus/cur" ] || { echo "bench: no cursor corpus at $corpus" >&2; exit 1; }
 bench="$build/release/tools/packbench/packbench"
 
 all=() classic=() modern=() odd=() even=() third=()

@@ -16,8 +16,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 env="$root/tests/wine/wine-env.sh"
-corpus="$root/../shared/corpus"
-[ -d "$corpus/cur" ] || corpus=/work/shared/corpus
+# The corpus the build's tests read (FERNHOLD_CURSOR_CORPUS).
+corpus=$(sed -n 's/^FERNHOLD_CURSOR_CORPUS:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -d "$corpus/cur" ] || { echo "bench: no cursor corpus at ${corpus:-(none)}" >&2; exit 1; }
 runs=${1:-3}
 other=${2:-}
 work="$build/bench-png"
