@@ -185,7 +185,7 @@ struct CleanupNode {
     CleanupNode *next = nullptr;
 };
 
-// Registered from the one thread pointwright.exe runs on (its toolchain has no std::mutex).
+// Registered only from the main thread: the packing threads create no files.
 std::atomic<CleanupNode *> CleanupList{nullptr};
 
 // Windows runs the handler on a thread of its own: it waits here while a file is being

@@ -500,12 +500,26 @@ test_session() {
     echo "FAIL: wine-env: the test's display $(cat "$display_file" 2>/dev/null) ended while it ran"
     status=1
   fi
+  [ $status = 0 ] || wine_processes
   rm -f "$state/busy"
   if [ -n "$own" ]; then
     stop >/dev/null 2>&1
     if [ $status = 0 ]; then rm -rf "$state"; else echo "wine-env: its prefix stays in $state"; fi
   fi
   exit $status
+}
+
+# After a failure, the programs still running in this Wine: a hung shell window or a program
+# stuck in its start is Wine's state, not the test's, and is told apart only here.
+wine_processes() {
+  local environ pid found=
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}; pid=${pid%/environ}
+    tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "WINEPREFIX=$prefix" || continue
+    [ -n "$found" ] || echo "wine-env: still running in $prefix:"
+    found=1
+    echo "  $(ps -o pid=,etime=,stat=,args= -p "$pid" 2>/dev/null)"
+  done
 }
 
 # Every Wine of the build: BUILD/wine, the slots and the own prefixes.
