@@ -13,11 +13,18 @@
 
 namespace pointwright {
 
+// PNG data that deflate shrinks by less than 2% is packed all the same while a library holds
+// no more of it than this: inflating 4 MiB costs a start some 20 ms, and what it saves is
+// most of what packing can save on a library of a few dozen cursors.
+constexpr size_t LowSavingPackedMost = size_t(4) << 20;
+
 // The spans of block to store, in order: the PNG image data of those of files (spans of
 // block, in order) that deflate shrinks too little, weighed on threads threads (0:
-// PackingThreads()). Fails naming where when memory runs out.
+// PackingThreads()), of which lowSavingPackedMost bytes at most, the best savers first, are
+// packed all the same. Fails naming where when memory runs out.
 std::vector<BlockSpan> SpansToStore(const Bytes &block, const std::vector<BlockSpan> &files,
-                                    const std::string &where, unsigned threads = 0);
+                                    const std::string &where, unsigned threads = 0,
+                                    size_t lowSavingPackedMost = LowSavingPackedMost);
 
 } // namespace pointwright
 

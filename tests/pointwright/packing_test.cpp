@@ -342,7 +342,8 @@ TEST_CASE("the PNG data of a cursor file is found from its first IDAT to its las
     }
 }
 
-TEST_CASE("PNG data lies stored when deflate saves less than 2% of it, and nothing else does") {
+TEST_CASE("PNG data lies stored when deflate saves less than 2% of it and no budget is left, "
+          "and nothing else does") {
     Bytes dense = NoiseSaving(20000, 0.01, 100), loose = NoiseSaving(20000, 0.04, 101);
     Bytes tiny = NoiseSaving(1500, 0, 102);
     Layout layout;
@@ -356,83 +357,148 @@ TEST_CASE("PNG data lies stored when deflate saves less than 2% of it, and nothi
     REQUIRE(expected.size() == 2);
     for (unsigned threads : {1u, 2u}) {
         CAPTURE(threads);
-        CHECK(SameSpans(pointwright::SpansToStore(layout.block, layout.files, "test", threads),
+        CHECK(SameSpans(pointwright::SpansToStore(layout.block, layout.files, "test", threads, 0),
                         expected));
     }
 }
 
-TEST_CASE("a library of PNG cursors: its PNG data lies stored, the rest packed, on any number "
-          "of threads, and every file comes back byte for byte" *
+TEST_CASE("PNG data that saves less than 2% is packed while the library holds little of it, "
+          "the best savers first") {
+    Bytes tiny = NoiseSaving(1500, 0, 102);
+    Layout layout;
+    layout.Add(PngCursor(NoiseSaving(40000, 0.015, 110), tiny), false) // 41,500 bytes, ~1.4%
+        .Add(PngCursor(NoiseSaving(20000, 0.008, 111), tiny), false)   // 21,500 bytes, ~0.7%
+        .Add(PngCursor(NoiseSaving(20000, 0.012, 112), tiny), false)   // 21,500 bytes, ~1.1%
+        .Add(PngCursor(NoiseSaving(20000, 0, 113), tiny), false);      // a stored block's header
+    std::vector<std::vector<BlockSpan>> data;
+    for (const BlockSpan &file : layout.files) {
+        data.emplace_back();
+        const unsigned char *bytes = layout.block.data() + file.offset;
+        for (BlockSpan span : pointwright::PngDataSpans(bytes, file.size))
+            data.back().push_back({span.offset + file.offset, span.size});
+    }
+    struct Case {
+        size_t budget;
+        std::vector<int> stored; // of the four files
+    } cases[] = {
+        {0, {0, 1, 2, 3}},
+        {30000, {0, 1, 3}},      // the largest saver does not fit; the next best does
+        {45000, {1, 2, 3}},      // the largest saver first
+        {70000, {1, 3}},
+        {200000, {}},
+        {pointwright::LowSavingPackedMost, {}},
+    };
+    for (const Case &test : cases) {
+        CAPTURE(test.budget);
+        std::vector<BlockSpan> expected;
+        for (int file : test.stored)
+            expected.insert(expected.end(), data[file].begin(), data[file].end());
+        for (unsigned threads : {1u, 2u}) {
+            CAPTURE(threads);
+            CHECK(SameSpans(
+                pointwright::SpansToStore(layout.block, layout.files, "test", threads, test.budget),
+                expected));
+        }
+    }
+}
+
+TEST_CASE("a library of PNG cursors: the PNG data the budget leaves out lies stored, the rest "
+          "packed, on any number of threads, and every file comes back byte for byte" *
           doctest::test_suite("corpus")) {
     std::string corpus = POINTWRIGHT_CORPUS;
     REQUIRE_MESSAGE(fs::is_directory(fs::path(corpus) / "cur"),
                     "no cursor corpus at \"" << corpus << "\": set FERNHOLD_CURSOR_CORPUS");
-    fs::path folder = Scratch("png-library");
-    std::vector<std::string> arguments = {"build", "--title", "PNG", "-o", "out.exe"};
-    std::map<std::string, Bytes> files;
+    // The files whose PNG data deflate shrinks by less than 2%, in name order.
+    std::vector<std::pair<std::string, Bytes>> lowSavers;
+    size_t lowData = 0;
     for (const char *kind : {"cur", "ani"}) {
-        for (const fs::directory_entry &entry : fs::directory_iterator(fs::path(corpus) / kind)) {
-            if (entry.path().extension() == ".json")
-                continue;
-            // The files whose PNG data the rule stores: zopfli packs the rest of them quickly.
+        std::vector<fs::path> paths;
+        for (const fs::directory_entry &entry : fs::directory_iterator(fs::path(corpus) / kind))
+            if (entry.path().extension() != ".json")
+                paths.push_back(entry.path());
+        std::sort(paths.begin(), paths.end());
+        for (const fs::path &path : paths) {
             Layout one;
-            one.Add(ReadFile(entry.path()), false);
-            if (pointwright::SpansToStore(one.block, one.files, "test", 1).empty())
+            one.Add(ReadFile(path), false);
+            std::vector<BlockSpan> data =
+                pointwright::SpansToStore(one.block, one.files, "test", 1, 0);
+            if (data.empty())
                 continue;
-            files[entry.path().filename().string()] = one.block;
-            arguments.push_back(entry.path().string());
+            for (const BlockSpan &span : data)
+                lowData += span.size;
+            lowSavers.emplace_back(path.filename().string(), one.block);
         }
     }
-    REQUIRE(files.size() >= 10);
+    REQUIRE(lowSavers.size() >= 10);
+    REQUIRE(lowData > 0);
 
-    for (bool best : {false, true}) {
-        CAPTURE(best);
-        std::vector<std::string> build = arguments;
-        if (best)
-            build.push_back("--best");
-        Bytes installers[2];
-        for (const char *threads : {"1", "2"}) {
-            setenv("POINTWRIGHT_THREADS", threads, 1);
-            Run run = RunPointwright(folder, build);
-            REQUIRE(run.status == 0);
-            installers[threads[0] - '1'] = ReadFile(folder / "out.exe");
+    // Copies of them under other names until the library holds more such data than the
+    // budget packs: some must lie stored, some packed.
+    fs::path folder = Scratch("png-library");
+    fs::create_directories(folder / "in");
+    std::vector<std::string> arguments = {"build", "--title", "PNG", "-o", "out.exe"};
+    std::vector<std::pair<std::string, Bytes>> files;
+    Layout all;
+    for (size_t copy = 1; (copy - 1) * lowData <= pointwright::LowSavingPackedMost + lowData / 2;
+         ++copy)
+        for (const auto &named : lowSavers) {
+            std::string name = std::to_string(copy) + "-" + named.first;
+            WriteFile(folder / "in" / name, named.second);
+            arguments.push_back((folder / "in" / name).string());
+            files.emplace_back(name, named.second);
+            all.Add(named.second, false);
         }
-        unsetenv("POINTWRIGHT_THREADS");
-        CHECK(installers[0] == installers[1]);
+    std::vector<bool> stored(files.size(), false);
+    for (const BlockSpan &span : pointwright::SpansToStore(all.block, all.files, "test", 1))
+        for (size_t index = 0; index < files.size(); ++index)
+            if (span.offset >= all.files[index].offset &&
+                span.offset < all.files[index].offset + all.files[index].size)
+                stored[index] = true;
+    REQUIRE(std::count(stored.begin(), stored.end(), true) > 0);
+    REQUIRE(std::count(stored.begin(), stored.end(), false) > 0);
 
-        Bytes stream(installers[0].begin() + PACKAGE_OFFSET + 8, installers[0].end());
-        for (const auto &named : files) {
-            const std::string &name = named.first;
-            const Bytes &file = named.second;
-            CAPTURE(name);
+    Bytes installers[2];
+    for (const char *threads : {"1", "2"}) {
+        setenv("POINTWRIGHT_THREADS", threads, 1);
+        Run run = RunPointwright(folder, arguments);
+        REQUIRE(run.status == 0);
+        installers[threads[0] - '1'] = ReadFile(folder / "out.exe");
+    }
+    unsetenv("POINTWRIGHT_THREADS");
+    CHECK(installers[0] == installers[1]);
+
+    Bytes stream(installers[0].begin() + PACKAGE_OFFSET + 8, installers[0].end());
+    for (size_t index = 0; index < files.size(); ++index) {
+        const std::string &name = files[index].first;
+        const Bytes &file = files[index].second;
+        CAPTURE(name);
+        if (stored[index]) {
             Layout data;
             for (const BlockSpan &span : pointwright::PngDataSpans(file.data(), file.size()))
                 data.Add(Bytes(file.begin() + static_cast<std::ptrdiff_t>(span.offset),
                                file.begin() + static_cast<std::ptrdiff_t>(span.offset + span.size)),
                          true);
             CHECK(HoldsStored(stream, data));
-            // What lies around the PNG data (directories, PNG headers, bitmap images) is
-            // packed: the file as a whole is not there as it is.
-            Layout whole;
-            whole.Add(file, true);
-            CHECK_FALSE(HoldsStored(stream, whole));
         }
-
-        fs::remove_all(folder / "back");
-        REQUIRE(RunPointwright(folder, {"extract", "out.exe", "back"}).status == 0);
-        for (const auto &named : files) {
-            // extract names a file as the installer does: .ani when animated, else .cur.
-            fs::path name = fs::path(named.first).stem();
-            const Bytes &file = named.second;
-            name += std::equal(file.begin(), file.begin() + 4, "RIFF") ? ".ani" : ".cur";
-            CAPTURE(name);
-            CHECK(ReadFile(folder / "back" / name) == file);
-        }
-        Run inspect = RunPointwright(folder, {"inspect", "out.exe"});
-        CHECK(inspect.status == 0);
-        CHECK(inspect.out.find("entries: " + std::to_string(files.size()) + "\n") !=
-              std::string::npos);
+        // What lies around the PNG data (directories, PNG headers, bitmap images) is packed:
+        // the file as a whole is not there as it is.
+        Layout whole;
+        whole.Add(file, true);
+        CHECK_FALSE(HoldsStored(stream, whole));
     }
+
+    REQUIRE(RunPointwright(folder, {"extract", "out.exe", "back"}).status == 0);
+    for (const auto &named : files) {
+        // extract names a file as the installer does: .ani when animated, else .cur.
+        fs::path name = fs::path(named.first).stem();
+        const Bytes &file = named.second;
+        name += std::equal(file.begin(), file.begin() + 4, "RIFF") ? ".ani" : ".cur";
+        CAPTURE(name);
+        CHECK(ReadFile(folder / "back" / name) == file);
+    }
+    Run inspect = RunPointwright(folder, {"inspect", "out.exe"});
+    CHECK(inspect.status == 0);
+    CHECK(inspect.out.find("entries: " + std::to_string(files.size()) + "\n") != std::string::npos);
 }
 
 TEST_CASE("a thread count that is no number from 1 to 64 is refused before any cursor is read") {

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # pointwright.exe as an author on Windows runs it:
-#   pointwright-exe-test.sh BUILD POINTWRIGHT_EXE POINTWRIGHT STUB CORPUS
+#   pointwright-exe-test.sh BUILD POINTWRIGHT_EXE POINTWRIGHT STUB CORPUS ARTGEN
 # builds an installer under Wine from patterns the program expands itself (cmd.exe hands
 # "cursors\*.cur" over as it is), with the stub built into it, and checks that it is, byte for
 # byte, the installer the native pointwright builds from the shell's expansion of the same
 # patterns: packed by libdeflate, on one thread and on two, and by zopfli (--best), built from
-# the same sources. A few PNG cursors of the cursor corpus go in too, so that stored PNG data
-# splits the stream into runs; every file must come back byte for byte.
+# the same sources. A few PNG cursors of the cursor corpus go in too, and artgen's cursor of
+# noise, whose PNG data lies stored and splits the stream into runs; every file must come
+# back byte for byte.
 set -uo pipefail
 
-build=$1 exe=$2 pointwright=$3 stub=$4 corpus=${5:-}
+build=$1 exe=$2 pointwright=$3 stub=$4 corpus=${5:-} artgen=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 env="$here/wine-env.sh"
 work="$build/wine/pointwright-exe"
@@ -18,12 +19,14 @@ rm -rf "$work"
 mkdir -p "$work/cursors"
 cp "$build"/sample/*.cur "$build"/sample/*.ani "$work/cursors/"
 [ -d "$corpus/cur" ] || fail "no cursor corpus at ${corpus:-(none given)}: set FERNHOLD_CURSOR_CORPUS"
+[ -x "$artgen" ] || fail "no artgen given"
 png=0
 for file in "$corpus"/cur/applecursor-regular-Pointer.cur "$corpus"/cur/bibata-classic-Person.cur \
             "$corpus"/ani/comix-blue-help.ani; do
   cp "$file" "$work/cursors/" || fail "the corpus has no $file"
   png=$((png + 1))
 done
+"$artgen" noise "$work/cursors/noise.cur" || fail "artgen could not write the cursor of noise"
 cp "$exe" "$work/pointwright.exe"
 
 cd "$work"

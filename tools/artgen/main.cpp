@@ -72,13 +72,34 @@ art::Bytes StepsCursor(int count)
     return art::AniFile(animation);
 }
 
+// A 256 x 256 PNG cursor of noise, the same every time: deflate cannot shrink its image
+// data, so pointwright stores it whatever else the library holds.
+art::Bytes NoiseCursor()
+{
+    art::DibImage image;
+    image.width = image.height = 256;
+    image.bits = 32;
+    std::uint32_t state = 2463534242u;  // xorshift32
+    for (int pixel = 0; pixel < 256 * 256; pixel++) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        image.xor_.push_back(state);
+    }
+    image.and_.assign(256 * 256, 0);
+    art::IconImage picture{image};
+    picture.png = true;
+    return art::IconFile(art::IconKind::Cursor, {picture});
+}
+
 int Usage()
 {
     std::fputs("usage: artgen icon OUT.ico\n"
                "       artgen banner OUT.bmp\n"
                "       artgen sample OUTDIR\n"
                "       artgen probe OUT.cur [SIZE...]\n"
-               "       artgen steps OUT.ani [COUNT]\n",
+               "       artgen steps OUT.ani [COUNT]\n"
+               "       artgen noise OUT.cur\n",
                stderr);
     return 2;
 }
@@ -113,6 +134,8 @@ int main(int argc, char **argv)
         return WriteFile(target, art::ProgramIcon()) ? 0 : 1;
     if (command == "steps")
         return WriteFile(target, StepsCursor(8)) ? 0 : 1;
+    if (command == "noise")
+        return WriteFile(target, NoiseCursor()) ? 0 : 1;
     if (command == "banner")
         return WriteFile(target, art::BannerBitmap()) ? 0 : 1;
     if (command == "sample") {
