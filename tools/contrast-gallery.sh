@@ -9,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${FERNHOLD_BUILD:-$root/build}"
 env="$root/tests/wine/wine-env.sh"
 gallery="$root/docs/gallery/contrast"
+. "$root/tools/gallery-pages.sh"
 
 "$root/tests/wine/make-packages.sh" "$build" "$build/pointwright/pointwright" \
   "$build/tests/wine/packages" >/dev/null
@@ -19,17 +20,6 @@ for pair in 96:100 192:200; do
     "$root/tests/wine/contrast-test.sh" "$build" "$build/win32/fernhold-driver.exe" \
     "$build/tests/wine/packages" --shots "$from" >/dev/null ||
     echo "contrast-gallery: a check failed at $dpi DPI (see the test wine.contrast)" >&2
-  rm -rf "$to"
-  mkdir -p "$to"
-  number=0
-  for png in "$from"/*.png; do
-    name=$(basename "$png")
-    # The folder page is seen twice on the way (before and after the failed copy).
-    [ "$name" = 07-CHOOSEFOLDER.png ] && continue
-    number=$((number + 1))
-    # A palette of 256 colours without dithering keeps the text crisp and the files small.
-    convert "$png" -strip +dither -colors 256 -define png:compression-level=9 \
-      "PNG8:$to/$(printf '%02d' $number)-${name#*-}"
-  done
+  gallery_pages "$from" "$to"
 done
 du -sh "$gallery"
