@@ -17,10 +17,8 @@ const char *LocalizedString(unsigned int id)
 {
     StringBuffer[0] = 0;
     id += StringIdOffset(UiLanguage);
-    char name[16];
-    wsprintfA(name, "STR:%u", id / 16 + 1);
     ByteSpan block;
-    const unsigned char *bytes = FindPackedResource(name, &block.length);
+    const unsigned char *bytes = FindPackedNumbered("STR:", id / 16 + 1, &block.length);
     if (!bytes)
         return StringBuffer;
     block.bytes = bytes;

@@ -61,6 +61,13 @@ const unsigned char *FindPackedResource(const char *name, unsigned int *size)
     return 0;
 }
 
+const unsigned char *FindPackedNumbered(const char *kind, unsigned int number, unsigned int *size)
+{
+    char name[16];
+    wsprintfA(name, "%s%u", kind, number);
+    return FindPackedResource(name, size);
+}
+
 const DLGTEMPLATE *FindDialogTemplate(const char *name)
 {
     unsigned int size;

@@ -25,6 +25,8 @@ int ScalePixels(int value);
 bool InflateResources();
 void ReleaseResources();
 const unsigned char *FindPackedResource(const char *name, unsigned int *size);
+// The resource named kind ("STR:" or "BMP:") followed by number.
+const unsigned char *FindPackedNumbered(const char *kind, unsigned int number, unsigned int *size);
 const DLGTEMPLATE *FindDialogTemplate(const char *name);
 
 // Opens the dialog of a template name (before its language suffix) modally over owner; -1

@@ -92,7 +92,7 @@ bool PaintPageBanner(HWND page, HDC dc)
 static HBITMAP MakeBannerPicture(HWND page)
 {
     unsigned int length;
-    const BITMAPINFO *info = (const BITMAPINFO *)FindPackedResource("BMP:102", &length);
+    const BITMAPINFO *info = (const BITMAPINFO *)FindPackedNumbered("BMP:", IDB_BANNER, &length);
     if (!info || length < sizeof(BITMAPINFOHEADER) || info->bmiHeader.biBitCount != 24 ||
         info->bmiHeader.biWidth <= 0 || info->bmiHeader.biWidth > 256 ||
         info->bmiHeader.biHeight <= 0 || info->bmiHeader.biHeight > 256)
