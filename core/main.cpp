@@ -255,6 +255,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     return (int)message.wParam;
 }
 
+bool SystemFilePath(char *path, const char *name)
+{
+    const UINT length = GetSystemDirectoryA(path, MAX_PATH - 16);
+    if (!length || length >= MAX_PATH - 16)
+        return false;
+    path[length] = '\\';
+    lstrcpyA(path + length + 1, name);
+    return true;
+}
+
 // Installers are run from the Downloads folder, which also holds whatever else the browser
 // saved there. Windows looks for a DLL that is not one of its KnownDLLs in the program's own
 // folder first, so a DLL planted there under a system DLL's name would run inside the
@@ -276,17 +286,14 @@ static void RestrictDllSearch()
         if (setDirectory)
             setDirectory("");
     }
-    char path[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(path, MAX_PATH - 16);
-    if (!length || length >= MAX_PATH - 16)
-        return;
-    path[length] = '\\';
     // Not all exist on every version of Windows: a missing one is simply not loaded.
-    static const char Names[] = "uxtheme\0version\0msimg32\0dwmapi\0cryptbase\0propsys\0"
-                                "profapi\0userenv\0apphelp\0oleacc\0clbcatq\0ntmarta\0";
+    static const char Names[] = "uxtheme.dll\0version.dll\0msimg32.dll\0dwmapi.dll\0"
+                                "cryptbase.dll\0propsys.dll\0profapi.dll\0userenv.dll\0"
+                                "apphelp.dll\0oleacc.dll\0clbcatq.dll\0ntmarta.dll\0";
+    char path[MAX_PATH];
     for (const char *name = Names; *name; name += lstrlenA(name) + 1) {
-        lstrcpyA(path + length + 1, name);
-        lstrcatA(path, ".dll");
+        if (!SystemFilePath(path, name))
+            return;
         LoadLibraryA(path);
     }
 }

@@ -19,6 +19,10 @@ extern HBITMAP BannerPicture;
 // A length given for 96 DPI, in pixels of the display (the DPI is read once at start).
 int ScalePixels(int value);
 
+// path (MAX_PATH bytes) receives the System32 folder, a backslash and name (at most 15
+// characters); false when the folder cannot be read or leaves no room for the name.
+bool SystemFilePath(char *path, const char *name);
+
 // Dialog templates, strings and the banner picture are kept compressed in the executable and
 // inflated once at start. A string table block is named "STR:" and its number, a bitmap "BMP:"
 // and its number; null (and *size undefined) when there is no such resource.

@@ -43,10 +43,8 @@ static void OpenDestinationFolder()
 static void OpenPointerSettings(HWND page)
 {
     char path[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(path, MAX_PATH - 16);
-    if (!length || length >= MAX_PATH - 16)
+    if (!SystemFilePath(path, "control.exe"))
         return;
-    lstrcpyA(path + length, "\\control.exe");
     ShellExecuteA(page, "open", path, "main.cpl,,1", NULL, SW_SHOWNORMAL);
 }
 
