@@ -68,11 +68,11 @@ static void StripEarlierNumber(char *base, unsigned int codePage)
     size_t length = strlen(base);
     if (length == 0 || base[length - 1] != ')')
         return;
-    // "(" is never the second byte of a character, so the byte search finds a whole one.
+    // "(" is never the second byte of a character, so the byte search finds a whole one. The
+    // character in front of the "(" starts where the whole characters that fit before its own
+    // last byte end.
     const int open = FindLast(base, length, 1, '(');
-    size_t before = 0;
-    for (size_t at = 0; (int)at < open; at += CharacterSize(codePage, base + at))
-        before = at;
+    const size_t before = open > 0 ? WholeCharacterLength(codePage, base, (size_t)open - 1) : 0;
     if (before > 0)
         base[before] = 0;
 }
