@@ -164,14 +164,26 @@ static void SetFont(HWND page, int id, HFONT font)
     SendDlgItemMessageA(page, id, WM_SETFONT, (WPARAM)font, 0);
 }
 
+// The name shown for an entry. An untitled one's comes from LocalizedString's one buffer,
+// which the next string read overwrites: callers copy it first.
+static const char *EntryName(const CursorEntry *entry)
+{
+    return entry->name[0] ? entry->name : LocalizedString(IDS_UNTITLED);
+}
+
+static unsigned int KindStringId(const CursorEntry *entry)
+{
+    return entry->animated == 1 ? IDS_KIND_ANIMATED : IDS_KIND_STATIC;
+}
+
 // Each item's text is what a screen reader says of the cell, its name and kind ("arrow
 // (static)"); the cell itself is drawn from the entry kept as the item's data.
 static void AddCell(HWND list, const CursorEntry *entry)
 {
     char text[ENTRY_NAME_SIZE + 64];
-    lstrcpynA(text, entry->name[0] ? entry->name : LocalizedString(IDS_UNTITLED), ENTRY_NAME_SIZE);
+    lstrcpynA(text, EntryName(entry), ENTRY_NAME_SIZE);
     // A language without kind texts (Chinese has none) gives the name alone.
-    const char *kind = LocalizedString(entry->animated == 1 ? IDS_KIND_ANIMATED : IDS_KIND_STATIC);
+    const char *kind = LocalizedString(KindStringId(entry));
     if (*kind) {
         lstrcatA(text, " ");
         lstrcpynA(text + lstrlenA(text), kind, 63);
@@ -269,7 +281,7 @@ static void DrawCell(const DRAWITEMSTRUCT *item)
     const COLORREF previousColour = SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     HGDIOBJ previousFont = SelectObject(dc, SmallFont);
     char name[ENTRY_NAME_SIZE];
-    lstrcpynA(name, entry->name[0] ? entry->name : LocalizedString(IDS_UNTITLED), sizeof name);
+    lstrcpynA(name, EntryName(entry), sizeof name);
     const int inset = ScalePixels(LINE_INSET);
     RECT line = {cell->left + inset, cell->top + Cell.nameTop, cell->right - 1 - inset,
                  cell->top + Cell.nameTop + Cell.lineHeight};
@@ -278,8 +290,7 @@ static void DrawCell(const DRAWITEMSTRUCT *item)
     DrawTextA(dc, name, -1, &line, format);
     OffsetRect(&line, 0, Cell.lineStep);
     SetTextColor(dc, KindTextColour);
-    DrawTextA(dc, LocalizedString(entry->animated == 1 ? IDS_KIND_ANIMATED : IDS_KIND_STATIC), -1,
-              &line, format);
+    DrawTextA(dc, LocalizedString(KindStringId(entry)), -1, &line, format);
     SetTextColor(dc, previousColour);
     SetBkMode(dc, previousMode);
     SelectObject(dc, previousFont);
