@@ -11,8 +11,7 @@ static const unsigned short LinearLight[33] = {
 static unsigned int LinearChannel(unsigned int value)
 {
     const unsigned int index = value / 8, low = LinearLight[index];
-    if (index == 32 || value == 255)
-        return value == 255 ? 65535 : low;
+    // The last piece runs from 248 to 255, seven steps, so that 255 comes out as full light.
     const unsigned int span = index == 31 ? 7 : 8;
     return low + (LinearLight[index + 1] - low) * (value % 8) / span;
 }
