@@ -236,23 +236,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     InitCommonControls();
     SelectUiLanguage();
     lstrcpyA(WindowClassName, "Wendmoor");
-    if (!InitializeInstance(instance)) {
-        // Whatever the load kept before failing (nothing, by its contract) and the
-        // templates are released on this path too.
-        Shutdown();
-        return 0;
+    int result = 0;
+    if (InitializeInstance(instance) && CreateHostWindow(instance, showCommand)) {
+        MSG message;
+        while (GetMessageA(&message, NULL, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        result = (int)message.wParam;
     }
-    if (!CreateHostWindow(instance, showCommand)) {
-        Shutdown();
-        return 0;
-    }
-    MSG message;
-    while (GetMessageA(&message, NULL, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    // After a failed start too: whatever the load kept before failing (nothing, by its
+    // contract) and the templates are released.
     Shutdown();
-    return (int)message.wParam;
+    return result;
 }
 
 bool SystemFilePath(char *path, const char *name)
