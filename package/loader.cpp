@@ -261,12 +261,13 @@ bool ParseEntryList(PackageStream *stream, unsigned int codePage, CursorEntry **
         else
             DecodeStaticCursor(entry);
         // A decoder that ran out of memory may have left images out, or the whole cursor.
-        if (entry->noImage == NO_IMAGE_NO_MEMORY || !KeepShownImages(entry))
-            outcome = ENTRY_NO_MEMORY;
-        if (outcome == ENTRY_NO_MEMORY || !entry->images) {
+        if (entry->noImage == NO_IMAGE_NO_MEMORY || !KeepShownImages(entry)) {
             ReleaseCursorEntry(entry);
-            if (outcome == ENTRY_NO_MEMORY)
-                break;
+            outcome = ENTRY_NO_MEMORY;
+            break;
+        }
+        if (!entry->images) {
+            ReleaseCursorEntry(entry);
             continue;
         }
         // The file's bytes are read again from the package when it is installed.
