@@ -9,20 +9,19 @@
 // code inlined from one source into another counts for the one it came from.
 //
 // usage: stubsize STUB.exe DECODED_LINES.txt
+#include "tools/pe_image.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
-
-using Bytes = std::vector<unsigned char>;
+using namespace pe_image;
 
 [[noreturn]] void Fail(const std::string &why)
 {
@@ -30,63 +29,21 @@ using Bytes = std::vector<unsigned char>;
     std::exit(1);
 }
 
-Bytes ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Fail(path + ": cannot open");
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-struct Image {
-    const Bytes &bytes;
-    uint32_t Get32(size_t at) const
-    {
-        if (at + 4 > bytes.size())
-            Fail("truncated program");
-        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
-    }
-    uint16_t Get16(size_t at) const
-    {
-        if (at + 2 > bytes.size())
-            Fail("truncated program");
-        return uint16_t(bytes[at] | bytes[at + 1] << 8);
-    }
-};
-
-struct Section {
-    std::string name;
-    uint32_t virtualSize, address, rawSize, rawOffset;
-};
+namespace {
 
 struct Program {
     std::vector<Section> sections;
-    uint32_t headerSize = 0, symbolTable = 0, symbolCount = 0;
+    uint32_t imageBase = 0;
 };
 
-Program ReadProgram(const Image &image)
+Program ReadProgram(const Bytes &bytes)
 {
-    Program program;
-    const uint32_t pe = image.Get32(0x3c);
-    if (image.Get32(pe) != 0x4550)
+    const size_t pe = PeHeader(bytes);
+    if (!HasPeSignature(bytes, pe))
         Fail("not a PE program");
-    const uint16_t count = image.Get16(pe + 6);
-    program.symbolTable = image.Get32(pe + 12);
-    program.symbolCount = image.Get32(pe + 16);
-    const uint16_t optionalSize = image.Get16(pe + 20);
-    program.headerSize = image.Get32(pe + 24 + 60);
-    const size_t table = pe + 24 + optionalSize;
-    for (uint16_t i = 0; i < count; i++) {
-        const size_t at = table + 40 * size_t(i);
-        Section s;
-        for (int c = 0; c < 8 && at + c < image.bytes.size() && image.bytes[at + c]; c++)
-            s.name.push_back(char(image.bytes[at + c]));
-        s.virtualSize = image.Get32(at + 8);
-        s.address = image.Get32(at + 12);
-        s.rawSize = image.Get32(at + 16);
-        s.rawOffset = image.Get32(at + 20);
-        program.sections.push_back(s);
-    }
+    Program program;
+    program.sections = Sections(bytes, pe);
+    program.imageBase = ImageBase(bytes, pe);
     return program;
 }
 
@@ -100,32 +57,32 @@ const Section *FindSection(const Program &program, const std::string &name)
 
 // The resource directory's bytes per type (and per name where a type has one resource of
 // interest): walks type, name and language levels down to each data entry.
-std::map<std::string, uint32_t> ResourceSizes(const Image &image, const Section &rsrc)
+std::map<std::string, uint32_t> ResourceSizes(const Bytes &image, const Section &rsrc)
 {
     std::map<std::string, uint32_t> sizes;
     auto nameOf = [&](uint32_t entry) {
-        const uint32_t id = image.Get32(entry);
+        const uint32_t id = Get32(image, entry);
         if (!(id & 0x80000000u))
             return std::to_string(id);
         const size_t at = rsrc.rawOffset + (id & 0x7fffffffu);
         std::string text;
-        for (uint16_t i = 0, n = image.Get16(at); i < n; i++)
-            text.push_back(char(image.Get16(at + 2 + 2 * i)));
+        for (uint16_t i = 0, n = Get16(image, at); i < n; i++)
+            text.push_back(char(Get16(image, at + 2 + 2 * i)));
         return text;
     };
     auto entries = [&](uint32_t directory, auto &&visit) {
         const size_t at = rsrc.rawOffset + directory;
-        const uint32_t n = uint32_t(image.Get16(at + 12)) + image.Get16(at + 14);
+        const uint32_t n = uint32_t(Get16(image, at + 12)) + Get16(image, at + 14);
         for (uint32_t i = 0; i < n; i++)
             visit(uint32_t(at + 16 + 8 * i));
     };
     entries(0, [&](uint32_t typeEntry) {
         const std::string type = nameOf(typeEntry);
-        entries(image.Get32(typeEntry + 4) & 0x7fffffffu, [&](uint32_t nameEntry) {
+        entries(Get32(image, typeEntry + 4) & 0x7fffffffu, [&](uint32_t nameEntry) {
             const std::string name = nameOf(nameEntry);
-            entries(image.Get32(nameEntry + 4) & 0x7fffffffu, [&](uint32_t languageEntry) {
-                const uint32_t data = image.Get32(languageEntry + 4);
-                const uint32_t size = image.Get32(rsrc.rawOffset + data + 4);
+            entries(Get32(image, nameEntry + 4) & 0x7fffffffu, [&](uint32_t languageEntry) {
+                const uint32_t data = Get32(image, languageEntry + 4);
+                const uint32_t size = Get32(image, rsrc.rawOffset + data + 4);
                 const std::string key = type == "10" ? "10/" + name : type;
                 sizes[key] += size;
             });
@@ -204,13 +161,12 @@ int main(int argc, char **argv)
     if (argc != 3)
         Fail("usage: stubsize STUB.exe DECODED_LINES.txt");
     const Bytes stubBytes = ReadFile(argv[1]);
-    const Image stub{stubBytes};
-    const Program stubProgram = ReadProgram(stub);
+    const Program stubProgram = ReadProgram(stubBytes);
     const Section *text = FindSection(stubProgram, ".text");
     if (!text)
         Fail(std::string(argv[1]) + ": no code");
     // The twin is linked exactly as the stub, so its code lies at the same addresses.
-    const uint32_t textStart = 0x400000 + text->address;  // the stub's fixed image base
+    const uint32_t textStart = stubProgram.imageBase + text->address;
     long long covered = 0;
     std::map<std::string, long long> code;
     for (const auto &source : CodeBySource(argv[2], textStart, textStart + text->virtualSize, &covered))
@@ -262,7 +218,7 @@ int main(int argc, char **argv)
             {"10/DIALOGS", "compressed templates, strings and banner"},
             {"2", "bitmaps"}, {"3", "icon images"}, {"14", "icon group"},
             {"6", "string tables"}, {"24", "manifest"}, {"16", "version"}};
-        std::map<std::string, uint32_t> sizes = ResourceSizes(stub, *rsrc);
+        std::map<std::string, uint32_t> sizes = ResourceSizes(stubBytes, *rsrc);
         out << "  resources " << Thousands(rsrc->virtualSize) << ":\n   ";
         const char *separator = " ";
         uint32_t listed = 0;
