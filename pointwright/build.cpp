@@ -123,12 +123,8 @@ void CheckWebsite(const std::string &stored, const AuthorText &source,
     char address[WEB_ADDRESS_SIZE];
     if (stored.empty() || ComposeWebAddress(stored.c_str(), address, sizeof address))
         return;
-    const TextOrigin &origin = source.origin;
-    std::string where = origin.where;
-    if (origin.firstLine > 0)
-        where += ":" + std::to_string(origin.firstLine);
-    warnings.push_back(where + ": the installer will not offer the website \"" +
-                       source.utf8 +
+    warnings.push_back(Place(source.origin, source.origin.firstLine) +
+                       ": the installer will not offer the website \"" + source.utf8 +
                        "\": it opens only an address that starts with http://, https:// or www., "
                        "has no blank, control character or double quote, and is at most 2083 "
                        "characters long");
@@ -270,9 +266,7 @@ void CheckLibraryHasWhatItNeeds(const LibrarySource &library, FailureList &failu
     if (library.problems.empty() && title.utf8.empty())
         failures.Add({library.where + ": no title: a library needs one"});
     if (!title.utf8.empty() && title.utf8.find_first_not_of(" \t\r\n") == std::string::npos)
-        failures.Add({(title.origin.firstLine > 0
-                           ? title.origin.where + ":" + std::to_string(title.origin.firstLine)
-                           : title.origin.where) +
+        failures.Add({Place(title.origin, title.origin.firstLine) +
                       ": the title is blank: a library needs one the installer can show"});
     if (library.problems.empty() && library.cursors.empty())
         failures.Add({library.where + ": no cursor files: a library needs at least one"});

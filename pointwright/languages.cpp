@@ -160,10 +160,8 @@ std::vector<std::string> LanguageDirectiveSlips(const std::string &stored,
             while (!written.empty() && (written.back() == '\r' || written.back() == ' '))
                 written.pop_back();
             if (!meant.empty())
-                slips.push_back((origin.firstLine > 0 ? origin.where + ":" + std::to_string(line)
-                                                      : origin.where) +
-                                ": '" + written + "' is not a language directive (did you mean '" +
-                                meant + "'?)");
+                slips.push_back(Place(origin, line) + ": '" + written +
+                                "' is not a language directive (did you mean '" + meant + "'?)");
         }
         start = end + 1;
     }
@@ -195,10 +193,8 @@ std::vector<std::string> LanguageSectionWarnings(const std::string &stored,
                     ++at;
             } else if (line != lastReported) {
                 lastReported = line;
-                warnings.push_back(
-                    (origin.firstLine > 0 ? origin.where + ":" + std::to_string(line)
-                                          : origin.where) +
-                    ": '#' starts no language directive and will be dropped");
+                warnings.push_back(Place(origin, line) +
+                                   ": '#' starts no language directive and will be dropped");
             }
         }
     }

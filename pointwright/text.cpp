@@ -9,6 +9,10 @@
 
 namespace pointwright {
 
+std::string Place(const TextOrigin &origin, int line) {
+    return origin.firstLine > 0 ? origin.where + ":" + std::to_string(line) : origin.where;
+}
+
 namespace {
 
 // The ANSI code pages Windows has for the languages the installer serves and their
@@ -20,10 +24,6 @@ std::string Hex(unsigned value, int digits) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
     return buffer;
-}
-
-std::string Place(const TextOrigin &origin, int line) {
-    return origin.firstLine > 0 ? origin.where + ":" + std::to_string(line) : origin.where;
 }
 
 // Strict decoding: overlong forms, surrogates and truncated sequences are all refused, since
