@@ -94,8 +94,12 @@ bool HasCursorExtension(const fs::path &path) {
     return extension == ".cur" || extension == ".ani";
 }
 
+bool IsAnimatedFile(const unsigned char *file, size_t size) {
+    return size >= 4 && std::memcmp(file, "RIFF", 4) == 0;
+}
+
 bool IsAnimatedFile(const Bytes &file) {
-    return file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0;
+    return IsAnimatedFile(file.data(), file.size());
 }
 
 // Runs the installer's own decoder over a file: an entry without any preview image is left
@@ -104,7 +108,7 @@ bool YieldsPreviewImage(const Bytes &file) {
     CursorEntry entry{};
     entry.fileBytes = const_cast<unsigned char *>(file.data());
     entry.fileSize = static_cast<unsigned>(file.size());
-    entry.animated = file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0;
+    entry.animated = IsAnimatedFile(file);
     if (entry.animated)
         DecodeAnimatedCursor(&entry);
     else

@@ -96,6 +96,7 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request,
                                         BuildSummary *summary = nullptr);
 
 // True for a file the installer takes for an animated cursor (it starts with "RIFF").
+bool IsAnimatedFile(const unsigned char *file, size_t size);
 bool IsAnimatedFile(const Bytes &file);
 
 } // namespace pointwright

@@ -142,8 +142,7 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
         // No description line could give a file name with blanks in front.
         const size_t first = stem.find_first_not_of(' ');
         stem = first == std::string::npos ? "(untitled)" : stem.substr(first);
-        const std::string extension =
-            entry.size >= 4 && std::memcmp(entry.file, "RIFF", 4) == 0 ? ".ani" : ".cur";
+        const std::string extension = IsAnimatedFile(entry.file, entry.size) ? ".ani" : ".cur";
         std::set<std::string> &names = listed ? taken : takenLeftOut;
         std::string fileName = stem + extension;
         for (int number = 2; names.count(LowerAscii(fileName)); ++number)
