@@ -231,9 +231,13 @@ std::vector<CursorFile> LibraryCursorFiles(const LibrarySource &library, Failure
     return files;
 }
 
+std::string CursorNameUtf8(const CursorFile &file) {
+    return file.name ? file.name->utf8 : file.path.stem().u8string();
+}
+
 std::string EntryName(const fs::path &cursor, int codePage, const CursorName *given) {
     std::string where = given ? given->where : ShowPath(cursor);
-    std::string name = EncodeAuthorText(given ? given->utf8 : cursor.stem().u8string(), codePage,
+    std::string name = EncodeAuthorText(CursorNameUtf8({cursor, given}), codePage,
                                         TextOrigin{where, 0}, LineEnds::Keep);
     if (name.size() > ENTRY_NAME_MAX)
         Fail(where, "the name is " + std::to_string(name.size()) + " bytes in code page " +
@@ -242,11 +246,14 @@ std::string EntryName(const fs::path &cursor, int codePage, const CursorName *gi
     return name;
 }
 
-std::string CodePageAdvice(const std::string &where, const std::vector<std::string> &texts,
-                           bool described) {
+void AddCodePageAdvice(const std::string &where, std::vector<std::string> texts,
+                       const std::vector<CursorFile> &cursors, bool described,
+                       FailureList &failures) {
+    for (const CursorFile &cursor : cursors)
+        texts.push_back(CursorNameUtf8(cursor));
     std::vector<int> holding = CodePagesHolding(texts);
     if (holding.empty() || holding.front() == DEFAULT_CODE_PAGE)
-        return std::string();
+        return;
     // A double-byte code page holds some Latin letters too, but is no choice for them.
     if (holding.front() < 932 || holding.front() > 950)
         holding.erase(std::remove_if(holding.begin(), holding.end(),
@@ -254,11 +261,12 @@ std::string CodePageAdvice(const std::string &where, const std::vector<std::stri
                       holding.end());
     const std::string first = std::to_string(holding.front());
     holding.erase(holding.begin());
-    return where + ": no code page is given, and " + std::to_string(DEFAULT_CODE_PAGE) +
-           " cannot hold every text and name; code page " + first +
-           (holding.empty() ? std::string() : " (or " + CodePageList(holding) + ")") +
-           " can: " + (described ? "add 'codepage = " + first + "' to the description, or " : "") +
-           "give --codepage " + first;
+    failures.Add({where + ": no code page is given, and " + std::to_string(DEFAULT_CODE_PAGE) +
+                  " cannot hold every text and name; code page " + first +
+                  (holding.empty() ? std::string() : " (or " + CodePageList(holding) + ")") +
+                  " can: " +
+                  (described ? "add 'codepage = " + first + "' to the description, or " : "") +
+                  "give --codepage " + first});
 }
 
 namespace {
@@ -382,12 +390,7 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request, BuildSummar
         std::vector<std::string> texts;
         for (const AuthorText &text : library.texts)
             texts.push_back(text.utf8);
-        for (const CursorFile &file : named)
-            texts.push_back(file.name ? file.name->utf8 : file.path.stem().u8string());
-        std::string advice =
-            CodePageAdvice(library.where, texts, !library.description.empty());
-        if (!advice.empty())
-            failures.Add({advice});
+        AddCodePageAdvice(library.where, texts, named, !library.description.empty(), failures);
     }
     failures.ThrowIfAny();
     if (content.entries.empty())

@@ -380,14 +380,8 @@ std::unique_ptr<LoadedPackage> LoadCursors(const LibrarySource &library, int cod
             content.entries.push_back(
                 ReadCursorEntry(cursor.path, codePage, warnings, cursor.name));
         });
-    if (!failures.empty() && !codePageGiven) {
-        std::vector<std::string> names;
-        for (const CursorFile &cursor : cursors)
-            names.push_back(cursor.name ? cursor.name->utf8 : cursor.path.stem().u8string());
-        std::string advice = CodePageAdvice(where, names, false);
-        if (!advice.empty())
-            failures.Add({advice});
-    }
+    if (!failures.empty() && !codePageGiven)
+        AddCodePageAdvice(where, {}, cursors, false, failures);
     failures.ThrowIfAny();
     return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where, codePage);
 }
