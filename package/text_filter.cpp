@@ -12,7 +12,8 @@ static const char *const LanguageKeywords[] = {
     "greek", "hebrew", "hungarian", "japanese", "korean", "polish", "serbian", "slovak",
     "slovenian", "ukrenian"};
 
-enum { LANGUAGE_KEYWORD_COUNT = sizeof LanguageKeywords / sizeof LanguageKeywords[0] };
+static_assert(sizeof LanguageKeywords / sizeof LanguageKeywords[0] == LANGUAGE_KEYWORD_COUNT,
+              "a keyword for every section code");
 
 // Longer than the longest keyword, "#ifdefportuguese": nothing after that can change the
 // outcome, so no more of a directive is ever collected.
@@ -54,6 +55,11 @@ int MatchLanguageDirective(const char *text)
         if (LanguageKeywords[code] && StartsWith(directive, "#ifdef", LanguageKeywords[code]))
             return code;
     return -1;
+}
+
+const char *LanguageKeyword(int code)
+{
+    return code > 0 && code < LANGUAGE_KEYWORD_COUNT ? LanguageKeywords[code] : 0;
 }
 
 // The result is written over the text as it is read: it never grows, so the write position

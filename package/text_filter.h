@@ -11,6 +11,12 @@ void FilterLanguageText(char *text);
 // starts no directive. text points at the '#'.
 int MatchLanguageDirective(const char *text);
 
+// The keyword of section code's directives without their leading "#if" / "#ifdef" (the
+// filter's own spelling, "ukrenian" included), or null for a code that has none; codes run
+// below LANGUAGE_KEYWORD_COUNT.
+enum { LANGUAGE_KEYWORD_COUNT = 27 };
+const char *LanguageKeyword(int code);
+
 // Wrapping a paragraph costs some edit controls (Wine's among them) the measuring of the whole
 // rest of the paragraph for every line, so that one line of 200 KB keeps a page from showing
 // for minutes. Returns a new copy of text (malloc) in which a line break ends every line at

@@ -94,8 +94,12 @@ bool HasCursorExtension(const fs::path &path) {
     return extension == ".cur" || extension == ".ani";
 }
 
+bool IsAnimatedFile(const unsigned char *file, size_t size) {
+    return size >= 4 && std::memcmp(file, "RIFF", 4) == 0;
+}
+
 bool IsAnimatedFile(const Bytes &file) {
-    return file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0;
+    return IsAnimatedFile(file.data(), file.size());
 }
 
 // Runs the installer's own decoder over a file: an entry without any preview image is left
@@ -104,7 +108,7 @@ bool YieldsPreviewImage(const Bytes &file) {
     CursorEntry entry{};
     entry.fileBytes = const_cast<unsigned char *>(file.data());
     entry.fileSize = static_cast<unsigned>(file.size());
-    entry.animated = file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0;
+    entry.animated = IsAnimatedFile(file);
     if (entry.animated)
         DecodeAnimatedCursor(&entry);
     else
@@ -123,12 +127,8 @@ void CheckWebsite(const std::string &stored, const AuthorText &source,
     char address[WEB_ADDRESS_SIZE];
     if (stored.empty() || ComposeWebAddress(stored.c_str(), address, sizeof address))
         return;
-    const TextOrigin &origin = source.origin;
-    std::string where = origin.where;
-    if (origin.firstLine > 0)
-        where += ":" + std::to_string(origin.firstLine);
-    warnings.push_back(where + ": the installer will not offer the website \"" +
-                       source.utf8 +
+    warnings.push_back(Place(source.origin, source.origin.firstLine) +
+                       ": the installer will not offer the website \"" + source.utf8 +
                        "\": it opens only an address that starts with http://, https:// or www., "
                        "has no blank, control character or double quote, and is at most 2083 "
                        "characters long");
@@ -231,9 +231,13 @@ std::vector<CursorFile> LibraryCursorFiles(const LibrarySource &library, Failure
     return files;
 }
 
+std::string CursorNameUtf8(const CursorFile &file) {
+    return file.name ? file.name->utf8 : file.path.stem().u8string();
+}
+
 std::string EntryName(const fs::path &cursor, int codePage, const CursorName *given) {
     std::string where = given ? given->where : ShowPath(cursor);
-    std::string name = EncodeAuthorText(given ? given->utf8 : cursor.stem().u8string(), codePage,
+    std::string name = EncodeAuthorText(CursorNameUtf8({cursor, given}), codePage,
                                         TextOrigin{where, 0}, LineEnds::Keep);
     if (name.size() > ENTRY_NAME_MAX)
         Fail(where, "the name is " + std::to_string(name.size()) + " bytes in code page " +
@@ -242,11 +246,14 @@ std::string EntryName(const fs::path &cursor, int codePage, const CursorName *gi
     return name;
 }
 
-std::string CodePageAdvice(const std::string &where, const std::vector<std::string> &texts,
-                           bool described) {
+void AddCodePageAdvice(const std::string &where, std::vector<std::string> texts,
+                       const std::vector<CursorFile> &cursors, bool described,
+                       FailureList &failures) {
+    for (const CursorFile &cursor : cursors)
+        texts.push_back(CursorNameUtf8(cursor));
     std::vector<int> holding = CodePagesHolding(texts);
     if (holding.empty() || holding.front() == DEFAULT_CODE_PAGE)
-        return std::string();
+        return;
     // A double-byte code page holds some Latin letters too, but is no choice for them.
     if (holding.front() < 932 || holding.front() > 950)
         holding.erase(std::remove_if(holding.begin(), holding.end(),
@@ -254,11 +261,12 @@ std::string CodePageAdvice(const std::string &where, const std::vector<std::stri
                       holding.end());
     const std::string first = std::to_string(holding.front());
     holding.erase(holding.begin());
-    return where + ": no code page is given, and " + std::to_string(DEFAULT_CODE_PAGE) +
-           " cannot hold every text and name; code page " + first +
-           (holding.empty() ? std::string() : " (or " + CodePageList(holding) + ")") +
-           " can: " + (described ? "add 'codepage = " + first + "' to the description, or " : "") +
-           "give --codepage " + first;
+    failures.Add({where + ": no code page is given, and " + std::to_string(DEFAULT_CODE_PAGE) +
+                  " cannot hold every text and name; code page " + first +
+                  (holding.empty() ? std::string() : " (or " + CodePageList(holding) + ")") +
+                  " can: " +
+                  (described ? "add 'codepage = " + first + "' to the description, or " : "") +
+                  "give --codepage " + first});
 }
 
 namespace {
@@ -270,9 +278,7 @@ void CheckLibraryHasWhatItNeeds(const LibrarySource &library, FailureList &failu
     if (library.problems.empty() && title.utf8.empty())
         failures.Add({library.where + ": no title: a library needs one"});
     if (!title.utf8.empty() && title.utf8.find_first_not_of(" \t\r\n") == std::string::npos)
-        failures.Add({(title.origin.firstLine > 0
-                           ? title.origin.where + ":" + std::to_string(title.origin.firstLine)
-                           : title.origin.where) +
+        failures.Add({Place(title.origin, title.origin.firstLine) +
                       ": the title is blank: a library needs one the installer can show"});
     if (library.problems.empty() && library.cursors.empty())
         failures.Add({library.where + ": no cursor files: a library needs at least one"});
@@ -384,12 +390,7 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request, BuildSummar
         std::vector<std::string> texts;
         for (const AuthorText &text : library.texts)
             texts.push_back(text.utf8);
-        for (const CursorFile &file : named)
-            texts.push_back(file.name ? file.name->utf8 : file.path.stem().u8string());
-        std::string advice =
-            CodePageAdvice(library.where, texts, !library.description.empty());
-        if (!advice.empty())
-            failures.Add({advice});
+        AddCodePageAdvice(library.where, texts, named, !library.description.empty(), failures);
     }
     failures.ThrowIfAny();
     if (content.entries.empty())

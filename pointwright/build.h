@@ -74,12 +74,6 @@ bool HasCursorExtension(const std::filesystem::path &path);
 // name order (letter case ignored). Fails for a folder that holds none.
 std::vector<std::filesystem::path> CursorFilesAt(const std::filesystem::path &path);
 
-// When no code page was chosen and texts (UTF-8) do not all fit the default one, a line for
-// where naming the code pages that hold them all (and, when described, how to set one in
-// the description); empty otherwise.
-std::string CodePageAdvice(const std::string &where, const std::vector<std::string> &texts,
-                           bool described);
-
 // A library's cursor files in package order, each with the name its description gives it
 // (null for its file's). Folders stand for their files; a folder given a name, a folder
 // without cursors and a pattern that matched nothing go into failures.
@@ -89,6 +83,17 @@ struct CursorFile {
 };
 std::vector<CursorFile> LibraryCursorFiles(const LibrarySource &library, FailureList &failures);
 
+// The name a cursor file's entry gets, in UTF-8: the one its description gives, else the
+// file's name without its extension.
+std::string CursorNameUtf8(const CursorFile &file);
+
+// For a library without a chosen code page whose texts (UTF-8) and cursor names do not all
+// fit the default one: adds to failures a line for where naming the code pages that hold
+// them all (and, when described, how to set one in the description).
+void AddCodePageAdvice(const std::string &where, std::vector<std::string> texts,
+                       const std::vector<CursorFile> &cursors, bool described,
+                       FailureList &failures);
+
 // Writes the installer, or fails (naming each file at fault) leaving no output behind; with
 // dryRun checks all the same and writes nothing. Returns the warnings: things the installer
 // will do differently from what the author may expect, which do not stop the build.
@@ -96,6 +101,7 @@ std::vector<std::string> BuildInstaller(const BuildRequest &request,
                                         BuildSummary *summary = nullptr);
 
 // True for a file the installer takes for an animated cursor (it starts with "RIFF").
+bool IsAnimatedFile(const unsigned char *file, size_t size);
 bool IsAnimatedFile(const Bytes &file);
 
 } // namespace pointwright

@@ -30,26 +30,20 @@ std::string Utf8Of(char32_t c) {
     return out;
 }
 
-namespace {
-
-std::string Hex2(unsigned char byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", byte);
-    return text;
-}
-
-// Where the first byte that is not UTF-8 stands: its offset, or the size when there is none.
-size_t FirstNonUtf8(const std::string &bytes) {
+size_t DecodeUtf8Prefix(const std::string &utf8, std::u32string *out) {
     size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        int trail = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                                  : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
-        if (trail < 0 || i + trail >= bytes.size())
+    while (i < utf8.size()) {
+        unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        int trail = lead < 0x80                    ? 0
+                    : lead >= 0xC2 && lead <= 0xDF ? 1
+                    : lead >= 0xE0 && lead <= 0xEF ? 2
+                    : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                   : -1;
+        if (trail < 0 || i + trail >= utf8.size())
             return i;
         char32_t c = trail == 0 ? lead : lead & (0x3F >> trail);
         for (int k = 1; k <= trail; ++k) {
-            unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            unsigned char next = static_cast<unsigned char>(utf8[i + k]);
             if ((next & 0xC0) != 0x80)
                 return i;
             c = (c << 6) | (next & 0x3F);
@@ -57,17 +51,28 @@ size_t FirstNonUtf8(const std::string &bytes) {
         const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
         if (c < minimum[trail] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             return i;
+        if (out)
+            out->push_back(c);
         i += 1 + trail;
     }
-    return bytes.size();
+    return std::string::npos;
 }
 
 int LineAt(const std::string &bytes, size_t offset) {
     int line = 1;
     for (size_t i = 0; i < offset && i < bytes.size(); ++i)
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
             ++line;
     return line;
+}
+
+namespace {
+
+std::string Hex2(unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
 }
 
 std::string DecodeUtf16(const std::string &bytes, size_t start, bool bigEndian,
@@ -227,7 +232,7 @@ constexpr int SingleBytePages[] = {1252, 1250, 1251, 1257, 1254, 1253, 1255, 125
 } // namespace
 
 bool IsUtf8(const std::string &bytes) {
-    return FirstNonUtf8(bytes) == bytes.size();
+    return DecodeUtf8Prefix(bytes, nullptr) == std::string::npos;
 }
 
 std::vector<int> DoubleByteCodePagesOf(const std::string &bytes) {
@@ -295,17 +300,8 @@ std::vector<int> LikelyCodePages(const std::string &bytes) {
 std::vector<int> CodePagesHolding(const std::vector<std::string> &texts) {
     std::u32string all;
     for (const std::string &text : texts) {
-        if (!IsUtf8(text))
+        if (DecodeUtf8Prefix(text, &all) != std::string::npos)
             return {};
-        for (size_t i = 0; i < text.size();) {
-            unsigned char lead = static_cast<unsigned char>(text[i]);
-            int trail = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-            char32_t c = trail == 0 ? lead : lead & (0x3F >> trail);
-            for (int k = 1; k <= trail; ++k)
-                c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-            all.push_back(c);
-            i += 1 + trail;
-        }
         all.push_back(U'\n');
     }
     // Kana are Japanese and Hangul Korean; other ideographs go to Chinese first.
@@ -370,8 +366,8 @@ std::string DecodeTextFile(const std::string &bytes, const std::string &where,
     if (start == 0 && LooksLikeBomlessUtf16(bytes))
         Fail(where, "looks like UTF-16 without a byte order mark: save it as UTF-8 (or as "
                     "UTF-16 with its mark, Notepad's \"Unicode\")");
-    size_t bad = FirstNonUtf8(bytes.substr(start));
-    if (bad == bytes.size() - start)
+    size_t bad = DecodeUtf8Prefix(bytes.substr(start), nullptr);
+    if (bad == std::string::npos)
         return bytes.substr(start);
     std::string place = where + ":" + std::to_string(LineAt(bytes, start + bad));
     if (start == 0 && legacyCodePage) {

@@ -19,6 +19,14 @@ std::string DecodeTextFile(const std::string &bytes, const std::string &where,
 // One character as UTF-8.
 std::string Utf8Of(char32_t c);
 
+// Decodes UTF-8 strictly, refusing overlong forms, surrogates, values past U+10FFFF and
+// truncated sequences: appends the characters to out (when given) up to the first byte that
+// starts no character, and returns that byte's offset, or npos when there is none.
+size_t DecodeUtf8Prefix(const std::string &utf8, std::u32string *out);
+
+// The line (from 1) the byte at offset stands on; LF, CR LF and a lone CR each end one.
+int LineAt(const std::string &bytes, size_t offset);
+
 // True when bytes are valid UTF-8 throughout (a BOM counts as such).
 bool IsUtf8(const std::string &bytes);
 

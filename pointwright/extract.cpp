@@ -4,6 +4,7 @@
 #include "pointwright/build.h"
 #include "pointwright/embedded_stub.h"
 #include "pointwright/failure.h"
+#include "pointwright/library.h"
 #include "pointwright/package_reader.h"
 #include "pointwright/package_writer.h"
 #include "pointwright/text.h"
@@ -76,9 +77,6 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
                         ", written by pointwright extract; 'pointwright build library.txt'\n"
                         "# makes the same installer again.\n";
 
-    static const char *const TextFiles[TEXT_COUNT] = {
-        "title.txt", "subtitle.txt",    "author.txt", "website.txt",
-        "about.txt", "information.txt", "licence.txt"};
     for (int text = 0; text < TEXT_COUNT; ++text) {
         const std::string key = TextKeyName(static_cast<PackageText>(text));
         const std::string &stored = package.storedText(static_cast<PackageText>(text));
@@ -88,12 +86,13 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
             continue;
         }
         const std::string utf8 = PackageTextToUtf8(stored, codePage);
-        const bool longText = text == TEXT_ABOUT || text == TEXT_INFORMATION || text == TEXT_AGREEMENT;
+        const bool longText = IsFileText(text);
         if (!longText && FitsLine(utf8)) {
             lines += key + " = " + utf8 + "\n";
         } else {
-            lines += key + (longText ? " = " : "-file = ") + TextFiles[text] + "\n";
-            plan.push_back({folder / TextFiles[text], utf8});
+            const std::string textFile = key + ".txt";
+            lines += key + (longText ? " = " : "-file = ") + textFile + "\n";
+            plan.push_back({folder / textFile, utf8});
         }
         if (!Stored(utf8, codePage, LineEnds::CrLf, rebuilt.texts[text]) ||
             rebuilt.texts[text] != stored) {
@@ -122,8 +121,11 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
     for (size_t index = 0; index < entries.size(); ++index) {
         const StoredEntry &entry = entries[index];
         const Bytes file(entry.file, entry.file + entry.size);
-        const bool listed =
-            allListed || (entry.size >= 4 && LeftOutReason(file).empty());
+        // Why the installer leaves the entry out: empty for one it lists, and for one too small
+        // to be a cursor file at all.
+        const std::string leftOutReason =
+            allListed || entry.size < 4 ? std::string() : LeftOutReason(file);
+        const bool listed = allListed || (entry.size >= 4 && leftOutReason.empty());
         if (!listed && !IsCursorFile(file)) {
             warnings.push_back(installer + ": entry " + std::to_string(index + 1) +
                                " is no cursor file, which build would store: it is not extracted");
@@ -140,8 +142,7 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
         // No description line could give a file name with blanks in front.
         const size_t first = stem.find_first_not_of(' ');
         stem = first == std::string::npos ? "(untitled)" : stem.substr(first);
-        const std::string extension =
-            entry.size >= 4 && std::memcmp(entry.file, "RIFF", 4) == 0 ? ".ani" : ".cur";
+        const std::string extension = IsAnimatedFile(entry.file, entry.size) ? ".ani" : ".cur";
         std::set<std::string> &names = listed ? taken : takenLeftOut;
         std::string fileName = stem + extension;
         for (int number = 2; names.count(LowerAscii(fileName)); ++number)
@@ -151,7 +152,7 @@ std::vector<std::string> ExtractPackage(const LoadedPackage &package, const fs::
         plan.push_back({folder / PathFromUtf8(relative), std::string(), entry.file, entry.size});
         if (!listed) {
             ++leftOut;
-            lines += "# The installer leaves this cursor out: " + LeftOutReason(file) + ".\n";
+            lines += "# The installer leaves this cursor out: " + leftOutReason + ".\n";
         }
         lines += "cursor = " + relative + "\n";
         // The stored name, where the file's name would give another.

@@ -7,6 +7,7 @@
 #include "pointwright/failure.h"
 #include "pointwright/files.h"
 #include "pointwright/inputs.h"
+#include "pointwright/library.h"
 #include "pointwright/text.h"
 
 #include <algorithm>
@@ -92,7 +93,7 @@ std::vector<std::string> WriteLibraryDescription(const InitRequest &request, Ini
         if (summary)
             summary->texts.push_back(found.filename().u8string() + " as the " + text.key);
         try {
-            names.push_back(DecodeTextFile(ReadFileText(found), ShowPath(found), std::nullopt));
+            names.push_back(ReadAuthorTextFile(found).utf8);
         } catch (const Failure &failure) {
             warnings.push_back(failure.what()); // build will say the same; the line stays
         }

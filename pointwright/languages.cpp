@@ -43,14 +43,6 @@ const std::vector<InstallerLanguage> &InstallerLanguages() {
 
 namespace {
 
-// The keywords the installer's filter knows (package/text_filter.c), its own spelling of
-// Ukrainian included.
-constexpr const char *DirectiveKeywords[] = {
-    "english",  "french",     "italian", "spanish", "german",  "czech",     "dutch",
-    "norwegian", "finnish",   "danish",  "portuguese", "russian", "swedish", "chinese",
-    "bulgarian", "greek",     "hebrew",  "hungarian", "japanese", "korean", "polish",
-    "serbian",  "slovak",     "slovenian", "ukrenian"};
-
 // Other names of each language an author may reach for: ISO 639 codes, the language's own
 // name in ASCII, and the usual spelling where the filter's differs.
 struct Alias {
@@ -129,10 +121,11 @@ std::string MeantDirective(const std::string &line) {
             if (const char *keyword = DirectiveKeywordFor(word.substr(std::strlen(prefix))))
                 return "#" + std::string(prefix) + keyword;
     std::vector<std::string> directives = {"endif"};
-    for (const char *keyword : DirectiveKeywords)
-        directives.push_back(std::string("if") + keyword);
-    for (const char *keyword : DirectiveKeywords)
-        directives.push_back(std::string("ifdef") + keyword);
+    // In the filter's order, so that a tie goes to the directive it would try first.
+    for (const char *prefix : {"if", "ifdef"})
+        for (int code = 1; code < LANGUAGE_KEYWORD_COUNT; ++code)
+            if (const char *keyword = LanguageKeyword(code))
+                directives.push_back(prefix + std::string(keyword));
     std::string best;
     size_t bestDistance = 0;
     for (const std::string &directive : directives) {
@@ -160,10 +153,8 @@ std::vector<std::string> LanguageDirectiveSlips(const std::string &stored,
             while (!written.empty() && (written.back() == '\r' || written.back() == ' '))
                 written.pop_back();
             if (!meant.empty())
-                slips.push_back((origin.firstLine > 0 ? origin.where + ":" + std::to_string(line)
-                                                      : origin.where) +
-                                ": '" + written + "' is not a language directive (did you mean '" +
-                                meant + "'?)");
+                slips.push_back(Place(origin, line) + ": '" + written +
+                                "' is not a language directive (did you mean '" + meant + "'?)");
         }
         start = end + 1;
     }
@@ -195,10 +186,8 @@ std::vector<std::string> LanguageSectionWarnings(const std::string &stored,
                     ++at;
             } else if (line != lastReported) {
                 lastReported = line;
-                warnings.push_back(
-                    (origin.firstLine > 0 ? origin.where + ":" + std::to_string(line)
-                                          : origin.where) +
-                    ": '#' starts no language directive and will be dropped");
+                warnings.push_back(Place(origin, line) +
+                                   ": '#' starts no language directive and will be dropped");
             }
         }
     }

@@ -16,11 +16,6 @@ namespace {
 constexpr const char *TextKeys[TEXT_COUNT] = {"title", "subtitle",    "author", "website",
                                               "about", "information", "licence"};
 
-// Titles and the like fit on the key's line; the longer texts live in files of their own.
-bool IsFileText(int text) {
-    return text == TEXT_ABOUT || text == TEXT_INFORMATION || text == TEXT_AGREEMENT;
-}
-
 std::string Trim(const std::string &text) {
     const char *blanks = " \t";
     size_t first = text.find_first_not_of(blanks);
@@ -117,6 +112,10 @@ void ReadDescriptionLine(const std::string &line, const std::string &here, int l
 
 const char *TextKeyName(PackageText text) {
     return TextKeys[text];
+}
+
+bool IsFileText(int text) {
+    return text == TEXT_ABOUT || text == TEXT_INFORMATION || text == TEXT_AGREEMENT;
 }
 
 AuthorText ReadAuthorTextFile(const fs::path &file, const std::optional<int> &textEncoding) {

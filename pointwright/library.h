@@ -42,6 +42,10 @@ struct LibrarySource {
 // The keys of a description and the options of the command line share these names.
 const char *TextKeyName(PackageText text);
 
+// Titles and the like fit on the key's line; the longer texts (about, information and
+// licence) live in files of their own.
+bool IsFileText(int text);
+
 // Reads a library description (format in README.md). Paths in it are taken relative to the
 // description's folder, and the about, information and licence files are read here. Text
 // files that are not UTF-8 (nor UTF-16 with a BOM) are read in textEncoding when one is

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <set>
 
@@ -211,9 +210,7 @@ std::vector<std::string> UnlistedEntries(const LoadedPackage &package, int codeP
                 return;
             char head[64];
             std::snprintf(head, sizeof head, "%-8s %10u bytes  ",
-                          fileSize >= 4 && std::memcmp(file, "RIFF", 4) == 0 ? "animated"
-                                                                              : "static",
-                          fileSize);
+                          IsAnimatedFile(file, fileSize) ? "animated" : "static", fileSize);
             lines.push_back(head + PackageTextToUtf8(name, codePage) + "  (" + reason + ")");
         });
     if (!whole)

@@ -134,6 +134,16 @@ void DrawPicture(Sheet &sheet, const Rect &cell, const PreviewImage *image) {
     }
 }
 
+// fontconfig's best scalable font for pattern after its usual substitutions, or null; the
+// caller destroys the match.
+FcPattern *MatchScalableFont(FcConfig *config, FcPattern *pattern) {
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    return FcFontMatch(config, pattern, &result);
+}
+
 // A scalable font for the names; fontconfig's answer for Tahoma is Tahoma where it is
 // installed, else its stand-in for it (DejaVu Sans on Debian).
 fs::path FindFont() {
@@ -143,11 +153,7 @@ fs::path FindFont() {
     FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("Tahoma"));
     fs::path file;
     if (pattern) {
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern *match = FcFontMatch(config, pattern, &result);
+        FcPattern *match = MatchScalableFont(config, pattern);
         FcChar8 *name = nullptr;
         if (match && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch)
             file = fs::path(reinterpret_cast<const char *>(name));
@@ -295,11 +301,7 @@ class Font {
         bool found = false;
         if (pattern && characters && FcCharSetAddChar(characters, c)) {
             FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-            FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-            FcConfigSubstitute(config_, pattern, FcMatchPattern);
-            FcDefaultSubstitute(pattern);
-            FcResult result = FcResultNoMatch;
-            FcPattern *match = FcFontMatch(config_, pattern, &result);
+            FcPattern *match = MatchScalableFont(config_, pattern);
             FcChar8 *name = nullptr;
             FcCharSet *has = nullptr;
             if (match && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch &&
@@ -380,14 +382,8 @@ std::unique_ptr<LoadedPackage> LoadCursors(const LibrarySource &library, int cod
             content.entries.push_back(
                 ReadCursorEntry(cursor.path, codePage, warnings, cursor.name));
         });
-    if (!failures.empty() && !codePageGiven) {
-        std::vector<std::string> names;
-        for (const CursorFile &cursor : cursors)
-            names.push_back(cursor.name ? cursor.name->utf8 : cursor.path.stem().u8string());
-        std::string advice = CodePageAdvice(where, names, false);
-        if (!advice.empty())
-            failures.Add({advice});
-    }
+    if (!failures.empty() && !codePageGiven)
+        AddCodePageAdvice(where, {}, cursors, false, failures);
     failures.ThrowIfAny();
     return std::make_unique<LoadedPackage>(LayOutPackageBlock(content, where), where, codePage);
 }

@@ -9,6 +9,10 @@
 
 namespace pointwright {
 
+std::string Place(const TextOrigin &origin, int line) {
+    return origin.firstLine > 0 ? origin.where + ":" + std::to_string(line) : origin.where;
+}
+
 namespace {
 
 // The ANSI code pages Windows has for the languages the installer serves and their
@@ -22,45 +26,15 @@ std::string Hex(unsigned value, int digits) {
     return buffer;
 }
 
-std::string Place(const TextOrigin &origin, int line) {
-    return origin.firstLine > 0 ? origin.where + ":" + std::to_string(line) : origin.where;
-}
-
 // Strict decoding: overlong forms, surrogates and truncated sequences are all refused, since
 // each would otherwise reach the package as some character the author never typed.
 std::u32string DecodeUtf8(const std::string &utf8, const TextOrigin &origin) {
     std::u32string text;
     text.reserve(utf8.size());
-    int line = origin.firstLine;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        int trail = 0;
-        char32_t c = 0, minimum = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            trail = 1, c = lead & 0x1F, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trail = 2, c = lead & 0x0F, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trail = 3, c = lead & 0x07, minimum = 0x10000;
-        } else {
-            Fail(Place(origin, line), "invalid UTF-8 (byte 0x" + Hex(lead, 2) + ")");
-        }
-        for (int k = 1; k <= trail; ++k) {
-            unsigned char next = i + k < utf8.size() ? static_cast<unsigned char>(utf8[i + k]) : 0;
-            if ((next & 0xC0) != 0x80)
-                Fail(Place(origin, line), "invalid UTF-8 (byte 0x" + Hex(lead, 2) + ")");
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            Fail(Place(origin, line), "invalid UTF-8 (byte 0x" + Hex(lead, 2) + ")");
-        if (c == '\n' || (c == '\r' && (i + 1 == utf8.size() || utf8[i + 1] != '\n')))
-            ++line;
-        text.push_back(c);
-        i += 1 + trail;
-    }
+    const size_t bad = DecodeUtf8Prefix(utf8, &text);
+    if (bad != std::string::npos)
+        Fail(Place(origin, origin.firstLine + LineAt(utf8, bad) - 1),
+             "invalid UTF-8 (byte 0x" + Hex(static_cast<unsigned char>(utf8[bad]), 2) + ")");
     return text;
 }
 

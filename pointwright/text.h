@@ -22,6 +22,9 @@ struct TextOrigin {
     int firstLine = 0;
 };
 
+// "where:line" for a text with lines, else where alone.
+std::string Place(const TextOrigin &origin, int line);
+
 enum class LineEnds { Keep, CrLf };
 
 // Converts an author's UTF-8 text for a package: strips a leading BOM, turns LF, CR LF and
