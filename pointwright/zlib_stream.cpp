@@ -278,7 +278,7 @@ Bytes CompressZlibStream(const Bytes &block, const std::vector<BlockSpan> &files
                      [](const Piece *a, const Piece *b) { return a->span.size > b->span.size; });
 
     std::mutex progressMutex;
-    RunTasks(toPack.size(), threads ? threads : PackingThreads(), [&](size_t index) {
+    RunTasks(toPack.size(), threads, [&](size_t index) {
         Piece &piece = *toPack[index];
         piece.run = DeflateRun(block.data(), piece.span.offset,
                                piece.span.offset + piece.span.size, packer, where);
