@@ -2,6 +2,7 @@
 
 #include "pointwright/packers.h"
 #include "pointwright/parallel.h"
+#include "pointwright/png_data.h"
 
 #include <algorithm>
 #include <numeric>

@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "package/format.h"
 #include "pointwright/package_writer.h"
+#include "pointwright/png_data.h"
 #include "pointwright/store_rule.h"
 #include "pointwright/zlib_stream.h"
 
