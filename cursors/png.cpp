@@ -12,11 +12,11 @@
     ((unsigned int)(a) << 24 | (unsigned int)(b) << 16 | (unsigned int)(c) << 8 |             \
      (unsigned int)(d))
 
-static const unsigned char Signature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+const unsigned char PngSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
 
 bool IsPngBlock(const unsigned char *block, unsigned int length)
 {
-    return block && length >= 8 && memcmp(block, Signature, 8) == 0;
+    return block && length >= 8 && memcmp(block, PngSignature, 8) == 0;
 }
 
 // PNG integers are big-endian, unlike the rest of a cursor file.
@@ -26,14 +26,7 @@ static unsigned int BigEndian32(const unsigned char *bytes)
            (unsigned int)bytes[2] << 8 | bytes[3];
 }
 
-// A chunk at *offset: its data must lie, with its CRC, inside the block.
-struct PngChunk {
-    unsigned int type;
-    unsigned int length;
-    const unsigned char *data;
-};
-
-static bool NextPngChunk(const ByteSpan *block, ReadOffset *offset, PngChunk *chunk)
+bool NextPngChunk(const ByteSpan *block, ReadOffset *offset, PngChunk *chunk)
 {
     ReadOffset at = *offset;
     const unsigned char *head = TakeBytes(block, &at, 8);

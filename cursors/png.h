@@ -9,8 +9,21 @@
 // counts.
 #define OUT_OF_LINE __attribute__((noinline))
 
+// The 8 bytes that start every PNG stream.
+extern const unsigned char PngSignature[8];
+
 // True when the block starts with the 8-byte PNG signature.
 bool IsPngBlock(const unsigned char *block, unsigned int length);
+
+struct PngChunk {
+    unsigned int type; // the four letters as a big-endian number
+    unsigned int length;
+    const unsigned char *data;
+};
+
+// Reads the chunk at *offset and moves *offset past its CRC. Fails, leaving *offset, unless
+// the chunk's data lies, with its CRC, inside the block.
+bool NextPngChunk(const ByteSpan *block, ReadOffset *offset, PngChunk *chunk);
 
 struct PngHeader {
     unsigned int width;

@@ -12,6 +12,12 @@ namespace pointwright {
 
 using Bytes = std::vector<unsigned char>;
 
+// A stretch of bytes: where a file, or a part of one, lies in the package block (or in a file).
+struct BlockSpan {
+    size_t offset = 0;
+    size_t size = 0;
+};
+
 // A path as the author should see it in a message (UTF-8).
 std::string ShowPath(const std::filesystem::path &path);
 

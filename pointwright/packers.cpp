@@ -14,35 +14,16 @@ namespace pointwright {
 
 namespace {
 
-// Deflate's window: how far back a run may refer.
-constexpr size_t Window = 32768;
-
 // Below this length a run that follows other data is also packed by zlib with its window.
 // On the corpus's PNG cursors, whose PNG data lies mostly stored, this packs 1.7% smaller;
 // no longer run of the corpus packed smaller by zlib than by libdeflate without the window.
 constexpr size_t ShortRun = 65536;
 
 Bytes WithZlib9(const unsigned char *block, size_t start, size_t end, const std::string &where) {
-    z_stream stream{};
-    // Raw deflate with zlib's own window and memory level, as compress2 packs.
-    int result =
-        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    if (result != Z_OK)
-        Fail(where, std::string("cannot compress the package (zlib: ") + zError(result) + ")");
-    size_t history = std::min(start, Window);
-    if (history > 0)
-        deflateSetDictionary(&stream, block + start - history, static_cast<uInt>(history));
-    Bytes run(deflateBound(&stream, static_cast<uLong>(end - start)));
-    stream.next_in = const_cast<unsigned char *>(block + start);
-    stream.avail_in = static_cast<uInt>(end - start);
-    stream.next_out = run.data();
-    stream.avail_out = static_cast<uInt>(run.size());
-    result = deflate(&stream, Z_FINISH);
-    size_t length = run.size() - stream.avail_out;
-    deflateEnd(&stream);
+    Bytes run;
+    int result = ZlibDeflate(block, start, end, Z_BEST_COMPRESSION, true, &run);
     if (result != Z_STREAM_END)
         Fail(where, std::string("cannot compress the package (zlib: ") + zError(result) + ")");
-    run.resize(length);
     return run;
 }
 
@@ -77,6 +58,26 @@ Bytes WithZopfli(const unsigned char *block, size_t start, size_t end) {
 Bytes Smaller(Bytes a, Bytes b) { return b.size() < a.size() ? std::move(b) : std::move(a); }
 
 } // namespace
+
+int ZlibDeflate(const unsigned char *block, size_t start, size_t end, int level, bool window,
+                Bytes *out) {
+    z_stream stream{};
+    int result = deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    if (result != Z_OK)
+        return result;
+    size_t history = std::min(start, DeflateWindow);
+    if (window && history > 0)
+        deflateSetDictionary(&stream, block + start - history, static_cast<uInt>(history));
+    out->resize(deflateBound(&stream, static_cast<uLong>(end - start)));
+    stream.next_in = const_cast<unsigned char *>(block + start);
+    stream.avail_in = static_cast<uInt>(end - start);
+    stream.next_out = out->data();
+    stream.avail_out = static_cast<uInt>(out->size());
+    result = deflate(&stream, Z_FINISH);
+    out->resize(out->size() - stream.avail_out);
+    deflateEnd(&stream);
+    return result;
+}
 
 Bytes DeflateRun(const unsigned char *block, size_t start, size_t end, Packer packer,
                  const std::string &where) {

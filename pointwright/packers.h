@@ -17,6 +17,16 @@ enum class Packer {
     Zopfli,     // zopfli: --best, slowest and smallest
 };
 
+// Deflate's window: how far back a run may refer.
+constexpr size_t DeflateWindow = 32768;
+
+// Packs block[start, end) into *out as a raw deflate run whose last block is final, with zlib
+// at level (and its own window size and memory level, as compress2 packs), given the
+// window's worth of bytes before start as history when window is set. Returns zlib's result:
+// Z_STREAM_END when the run is whole.
+int ZlibDeflate(const unsigned char *block, size_t start, size_t end, int level, bool window,
+                Bytes *out);
+
 // The bytes block[start, end) as a raw deflate run whose last block is final. The bytes
 // before start are already in the stream: the run may refer back into their last 32 KiB,
 // deflate's window, as zlib and zopfli do; libdeflate cannot be given them, and packs the

@@ -39,6 +39,8 @@ unsigned PackingThreads() {
 }
 
 void RunTasks(size_t count, unsigned threads, const std::function<void(size_t)> &task) {
+    if (threads == 0)
+        threads = PackingThreads();
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::exception_ptr failure;

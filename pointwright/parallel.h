@@ -12,9 +12,9 @@ namespace pointwright {
 // POINTWRIGHT_THREADS.
 unsigned PackingThreads();
 
-// Calls task(index) once for each index below count, on up to threads threads (the calling
-// one among them). After a task fails no other starts, and the first failure is thrown here
-// once every running task has returned.
+// Calls task(index) once for each index below count, on up to threads threads (0:
+// PackingThreads()), the calling one among them. After a task fails no other starts, and the
+// first failure is thrown here once every running task has returned.
 void RunTasks(size_t count, unsigned threads, const std::function<void(size_t)> &task);
 
 } // namespace pointwright

@@ -1,18 +1,16 @@
 #include "pointwright/png_data.h"
 
-#include "core/reader.h"
+#include "cursors/png.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace pointwright {
 
 namespace {
 
-const unsigned char PngSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
-
-unsigned BigEndian32(const unsigned char *bytes) {
-    return static_cast<unsigned>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+constexpr unsigned ChunkType(const char (&name)[5]) {
+    return static_cast<unsigned>(name[0]) << 24 | static_cast<unsigned>(name[1]) << 16 |
+           static_cast<unsigned>(name[2]) << 8 | static_cast<unsigned>(name[3]);
 }
 
 // Walks the chunks that follow a signature, from *at: the stretch from the first IDAT
@@ -21,23 +19,16 @@ unsigned BigEndian32(const unsigned char *bytes) {
 bool ReadDataStretch(const ByteSpan &file, ReadOffset *at, BlockSpan *stretch) {
     bool found = false;
     size_t first = 0, last = 0;
-    for (;;) {
-        ReadOffset chunk = *at;
-        const unsigned char *head = TakeBytes(&file, &chunk, 8);
-        if (!head)
-            break;
-        unsigned length = BigEndian32(head);
-        ReadOffset data = chunk;
-        if (!TakeBytes(&file, &chunk, length) || !TakeBytes(&file, &chunk, 4))
-            break;
-        *at = chunk;
-        if (std::memcmp(head + 4, "IDAT", 4) == 0) {
+    PngChunk chunk;
+    while (NextPngChunk(&file, at, &chunk)) {
+        if (chunk.type == ChunkType("IDAT")) {
+            size_t data = static_cast<size_t>(chunk.data - file.bytes);
             if (!found)
                 first = data;
-            last = static_cast<size_t>(data) + length;
+            last = data + chunk.length;
             found = true;
         }
-        if (std::memcmp(head + 4, "IEND", 4) == 0)
+        if (chunk.type == ChunkType("IEND"))
             break;
     }
     if (!found || last == first)

@@ -3,16 +3,12 @@
 #ifndef POINTWRIGHT_PNG_DATA_H
 #define POINTWRIGHT_PNG_DATA_H
 
+#include "pointwright/files.h"
+
 #include <cstddef>
 #include <vector>
 
 namespace pointwright {
-
-// A stretch of bytes: where a file, or a part of one, lies in the package block (or in a file).
-struct BlockSpan {
-    size_t offset = 0;
-    size_t size = 0;
-};
 
 // For each PNG stream in a cursor file (found by its signature, wherever it lies, so in the
 // frames of animated cursors too), the stretch from its first IDAT chunk's data to the end

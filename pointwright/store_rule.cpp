@@ -2,6 +2,7 @@
 
 #include "pointwright/packers.h"
 #include "pointwright/parallel.h"
+#include "pointwright/png_data.h"
 
 #include <algorithm>
 #include <numeric>
@@ -66,7 +67,7 @@ std::vector<BlockSpan> SpansToStore(const Bytes &block, const std::vector<BlockS
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return files[a].size > files[b].size; });
-    RunTasks(files.size(), threads ? threads : PackingThreads(), [&](size_t task) {
+    RunTasks(files.size(), threads, [&](size_t task) {
         size_t index = order[task];
         const BlockSpan &file = files[index];
         if (file.offset <= block.size() && file.size <= block.size() - file.offset)

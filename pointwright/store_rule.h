@@ -6,7 +6,6 @@
 #define POINTWRIGHT_STORE_RULE_H
 
 #include "pointwright/files.h"
-#include "pointwright/png_data.h"
 
 #include <string>
 #include <vector>

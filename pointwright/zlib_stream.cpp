@@ -119,26 +119,13 @@ struct Piece {
 // What a run that starts at start loses for not having the bytes before it as its window,
 // as zlib at level 1 tells it from the next 32 KiB packed with that window and without.
 long WindowLoss(const Bytes &block, size_t start, size_t to) {
-    size_t size = std::min<size_t>(to - start, 1u << MAX_WBITS);
+    size_t end = start + std::min(to - start, DeflateWindow);
     long packed[2] = {0, 0};
     for (int withWindow = 0; withWindow < 2; ++withWindow) {
-        z_stream stream{};
-        if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        Bytes out;
+        if (ZlibDeflate(block.data(), start, end, 1, withWindow != 0, &out) != Z_STREAM_END)
             return 0;
-        size_t history = std::min<size_t>(start, 1u << MAX_WBITS);
-        if (withWindow)
-            deflateSetDictionary(&stream, block.data() + start - history,
-                                 static_cast<uInt>(history));
-        Bytes out(deflateBound(&stream, static_cast<uLong>(size)));
-        stream.next_in = const_cast<unsigned char *>(block.data() + start);
-        stream.avail_in = static_cast<uInt>(size);
-        stream.next_out = out.data();
-        stream.avail_out = static_cast<uInt>(out.size());
-        int result = deflate(&stream, Z_FINISH);
-        packed[withWindow] = static_cast<long>(out.size() - stream.avail_out);
-        deflateEnd(&stream);
-        if (result != Z_STREAM_END)
-            return 0;
+        packed[withWindow] = static_cast<long>(out.size());
     }
     return packed[0] - packed[1];
 }
@@ -229,7 +216,7 @@ RunEnd FindRunEnd(const Bytes &run, const unsigned char *history, size_t history
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         Fail(where, "cannot compress the package (out of memory)");
-    historySize = std::min<size_t>(historySize, 1u << MAX_WBITS);
+    historySize = std::min(historySize, DeflateWindow);
     if (historySize > 0 && inflateSetDictionary(&stream, history - historySize,
                                                 static_cast<uInt>(historySize)) != Z_OK)
         FailUnexpected(where);
@@ -291,7 +278,7 @@ Bytes CompressZlibStream(const Bytes &block, const std::vector<BlockSpan> &files
                      [](const Piece *a, const Piece *b) { return a->span.size > b->span.size; });
 
     std::mutex progressMutex;
-    RunTasks(toPack.size(), threads ? threads : PackingThreads(), [&](size_t index) {
+    RunTasks(toPack.size(), threads, [&](size_t index) {
         Piece &piece = *toPack[index];
         piece.run = DeflateRun(block.data(), piece.span.offset,
                                piece.span.offset + piece.span.size, packer, where);

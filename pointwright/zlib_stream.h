@@ -7,7 +7,6 @@
 
 #include "pointwright/files.h"
 #include "pointwright/packers.h"
-#include "pointwright/png_data.h"
 
 #include <cstdint>
 #include <functional>

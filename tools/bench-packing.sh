@@ -15,8 +15,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 bash "$root/tools/build.sh" >/dev/null
-corpus=${1:-$(sed -n 's/^FERNHOLD_CURSOR_CORPUS:[A-Z]*=//p' "$build/CMakeCache.txt")}
-[ -d "$corpus/cur" ] || { echo "bench: no cursor corpus at $corpus" >&2; exit 1; }
+. "$root/tools/corpus.sh"
+corpus=$(corpus_dir bench "${1:-}")
 bench="$build/release/tools/packbench/packbench"
 
 all=() classic=() modern=() odd=() even=() third=()
@@ -36,19 +36,12 @@ done
 "$bench" --packers libdeflate "mixture: even places" "${even[@]}"
 "$bench" --packers libdeflate "mixture: every third" "${third[@]}"
 
-# As tools/bench-png.sh picks them: the files whose images (every frame's) are all of one format.
-of_format() {
-  for file in "$corpus"/cur/* "$corpus"/ani/*; do
-    case $file in *.peer.json) continue ;; esac
-    jq -e --arg f "$1" '.summary | (.images // [(.frames // [])[][]]) | map(.format)
-           | length > 0 and all(. == $f)' "$file.peer.json" >/dev/null && echo "$file"
-  done
-}
-repeat500() { local files=("$@"); for ((i = 0; i < 500; i++)); do echo "${files[$((i % $#))]}"; done; }
+# As tools/bench-png.sh picks them: the files whose images (every frame's) are all of one
+# format, repeated.
 mapfile -t png < <(of_format png)
 mapfile -t bmp < <(of_format bmp)
-mapfile -t modern500 < <(repeat500 "${png[@]}")
-mapfile -t classic500 < <(repeat500 "${bmp[@]}")
+mapfile -t modern500 < <(repeated 500 "${png[@]}")
+mapfile -t classic500 < <(repeated 500 "${bmp[@]}")
 "$bench" --packers zlib,libdeflate "500 modern cursors (tools/bench-png.sh)" "${modern500[@]}"
 "$bench" --packers zlib,libdeflate "500 classic cursors (tools/bench-png.sh)" "${classic500[@]}"
 "$bench" --packers zlib,libdeflate,zopfli "sample library" "$build"/sample/*.cur "$build"/sample/*.ani

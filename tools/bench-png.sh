@@ -16,9 +16,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 env="$root/tests/wine/wine-env.sh"
-# The corpus the build's tests read (FERNHOLD_CURSOR_CORPUS).
-corpus=$(sed -n 's/^FERNHOLD_CURSOR_CORPUS:[A-Z]*=//p' "$build/CMakeCache.txt")
-[ -d "$corpus/cur" ] || { echo "bench: no cursor corpus at ${corpus:-(none)}" >&2; exit 1; }
+. "$root/tools/corpus.sh"
+corpus=$(corpus_dir bench)
 runs=${1:-3}
 other=${2:-}
 work="$build/bench-png"
@@ -26,22 +25,14 @@ pointwright="$build/pointwright/pointwright"
 rm -rf "$work"
 mkdir -p "$work/cursors"
 
-# Files whose images (every frame's, for an animated one) are all of one format.
-of_format() {
-  for file in "$corpus"/cur/* "$corpus"/ani/*; do
-    case $file in *.peer.json) continue ;; esac
-    jq -e --arg f "$1" '.summary | (.images // [(.frames // [])[][]]) | map(.format)
-           | length > 0 and all(. == $f)' "$file.peer.json" >/dev/null && echo "$file"
-  done
-}
-
 library() {  # NAME COUNT FILES...: COUNT copies under new names, in turn
   local name=$1 count=$2
   shift 2
-  local files=("$@") args=()
+  local files args=()
+  mapfile -t files < <(repeated "$count" "$@")
   mkdir -p "$work/cursors/$name"
   for ((i = 0; i < count; i++)); do
-    local file=${files[$((i % ${#files[@]}))]}
+    local file=${files[i]}
     local ext=cur
     [ "$(head -c 4 "$file" | tr -d '\0')" = RIFF ] && ext=ani
     cp "$file" "$work/cursors/$name/c$i.$ext"

@@ -11,9 +11,8 @@ seconds=${1:-300}
 build="$root/build"
 runs="$build/fuzz-runs"
 bash "$root/tools/build.sh" >/dev/null
-# By default the corpus the build's tests read (FERNHOLD_CURSOR_CORPUS).
-corpus=${2:-$(sed -n 's/^FERNHOLD_CURSOR_CORPUS:[A-Z]*=//p' "$build/CMakeCache.txt")}
-[ -d "$corpus/cur" ] || { echo "fuzz: no cursor corpus at $corpus" >&2; exit 1; }
+. "$root/tools/corpus.sh"
+corpus=$(corpus_dir fuzz "${2:-}")
 
 mkdir -p "$runs"/{static_cursor,animated_cursor,package,text_filter,text_file,png,png_libpng,png_data,seeds,png-seeds}
 # Whole packages: one cursor of the corpus beside one sample cursor, with a text to filter.

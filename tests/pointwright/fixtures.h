@@ -2,6 +2,8 @@
 #ifndef TESTS_POINTWRIGHT_FIXTURES_H
 #define TESTS_POINTWRIGHT_FIXTURES_H
 
+#include <doctest/doctest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +166,16 @@ inline Run RunPointwright(const fs::path &folder, const std::vector<std::string>
     fs::remove(out);
     fs::remove(err);
     return run;
+}
+
+// The real cursor files beside the repository, which the "corpus" cases read: a case stops
+// here when they are missing.
+inline fs::path CorpusRoot() {
+    const fs::path corpus = POINTWRIGHT_CORPUS;
+    REQUIRE_MESSAGE(fs::is_directory(corpus / "cur"),
+                    "no cursor corpus at \"" << corpus.string()
+                                             << "\": set FERNHOLD_CURSOR_CORPUS");
+    return corpus;
 }
 
 } // namespace fixtures

@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "package/format.h"
 #include "pointwright/package_writer.h"
+#include "pointwright/png_data.h"
 #include "pointwright/store_rule.h"
 #include "pointwright/zlib_stream.h"
 
@@ -405,15 +406,13 @@ TEST_CASE("PNG data that saves less than 2% is packed while the library holds li
 TEST_CASE("a library of PNG cursors: the PNG data the budget leaves out lies stored, the rest "
           "packed, on any number of threads, and every file comes back byte for byte" *
           doctest::test_suite("corpus")) {
-    std::string corpus = POINTWRIGHT_CORPUS;
-    REQUIRE_MESSAGE(fs::is_directory(fs::path(corpus) / "cur"),
-                    "no cursor corpus at \"" << corpus << "\": set FERNHOLD_CURSOR_CORPUS");
+    const fs::path corpus = CorpusRoot();
     // The files whose PNG data deflate shrinks by less than 2%, in name order.
     std::vector<std::pair<std::string, Bytes>> lowSavers;
     size_t lowData = 0;
     for (const char *kind : {"cur", "ani"}) {
         std::vector<fs::path> paths;
-        for (const fs::directory_entry &entry : fs::directory_iterator(fs::path(corpus) / kind))
+        for (const fs::directory_entry &entry : fs::directory_iterator(corpus / kind))
             if (entry.path().extension() != ".json")
                 paths.push_back(entry.path());
         std::sort(paths.begin(), paths.end());

@@ -48,9 +48,7 @@ TEST_CASE("the sample library comes back from its installer as a library that bu
 
 TEST_CASE("a library of the real cursor corpus comes back and builds the same installer" *
           doctest::test_suite("corpus")) {
-    const fs::path corpus = POINTWRIGHT_CORPUS;
-    REQUIRE_MESSAGE(fs::is_directory(corpus / "cur"),
-                    "no cursor corpus at \"" << corpus.string() << "\": set FERNHOLD_CURSOR_CORPUS");
+    const fs::path corpus = CorpusRoot();
     fs::path folder = Scratch("round-trip-corpus");
     // Every cursor file of it, those the installer leaves out kept, in one library.
     std::vector<std::string> library = {"--title", "Corpus"};

@@ -18,22 +18,17 @@ uint16_t Get16(const Bytes &b, size_t at)
     return uint16_t(b[at] | b[at + 1] << 8);
 }
 
-struct Section {
-    uint32_t virtualAddress, virtualSize, rawOffset;
-};
-
 struct Reader {
     const Bytes &file;
     size_t rootOffset;  // file offset of the resource directory
     uint32_t rootRva;
-    std::vector<Section> sections;
 
     size_t FileOffset(uint32_t rva) const
     {
-        for (const Section &s : sections)
-            if (rva >= s.virtualAddress && rva < s.virtualAddress + s.virtualSize)
-                return s.rawOffset + (rva - s.virtualAddress);
-        throw std::runtime_error("address outside every section");
+        size_t at = PeFileOffset(file, rva, 1);
+        if (at == 0)
+            throw std::runtime_error("address outside every section");
+        return at;
     }
 
     std::string EntryName(uint32_t nameField) const
@@ -89,6 +84,20 @@ std::string Utf16ToUtf8(const uint16_t *text, size_t count)
     return out;
 }
 
+size_t PeFileOffset(const Bytes &file, uint32_t rva, size_t length)
+{
+    size_t pe = Get32(file, 0x3C);
+    uint16_t sectionCount = Get16(file, pe + 6), optionalSize = Get16(file, pe + 20);
+    size_t table = pe + 24 + optionalSize;
+    for (uint16_t i = 0; i < sectionCount; i++) {
+        size_t s = table + 40 * i;
+        uint32_t start = Get32(file, s + 12), size = Get32(file, s + 8);
+        if (rva >= start && rva - start + length <= size)
+            return Get32(file, s + 20) + (rva - start);
+    }
+    return 0;
+}
+
 std::map<ResourceKey, Bytes> ReadPeResources(const Bytes &file)
 {
     if (Get16(file, 0) != 0x5A4D)
@@ -96,17 +105,11 @@ std::map<ResourceKey, Bytes> ReadPeResources(const Bytes &file)
     size_t pe = Get32(file, 0x3C);
     if (Get32(file, pe) != 0x00004550)
         throw std::runtime_error("no PE header");
-    uint16_t sectionCount = Get16(file, pe + 6), optionalSize = Get16(file, pe + 20);
     size_t optional = pe + 24;
     if (Get16(file, optional) != 0x10B)
         throw std::runtime_error("not a 32-bit image");
     uint32_t resourceRva = Get32(file, optional + 96 + 2 * 8);
-    Reader reader{file, 0, resourceRva, {}};
-    size_t table = optional + optionalSize;
-    for (uint16_t i = 0; i < sectionCount; i++) {
-        size_t s = table + 40 * i;
-        reader.sections.push_back({Get32(file, s + 12), Get32(file, s + 8), Get32(file, s + 20)});
-    }
+    Reader reader{file, 0, resourceRva};
     reader.rootOffset = reader.FileOffset(resourceRva);
 
     std::map<ResourceKey, Bytes> resources;

@@ -753,14 +753,7 @@ TEST_CASE("the stub's header asks for the standard mitigations of a downloaded p
     // imports need from System32 only.
     const auto [config, configSize] = directory(10);
     REQUIRE_MESSAGE(configSize >= 64, "a load configuration directory");
-    const uint16_t sections = U16(Stub, pe + 6), optionalSize = U16(Stub, pe + 20);
-    size_t at = 0;
-    for (uint16_t i = 0; i < sections; i++) {
-        const size_t header = optional + optionalSize + 40 * size_t(i);
-        const uint32_t start = U32(Stub, header + 12), size = U32(Stub, header + 8);
-        if (config >= start && config + 64 <= start + size)
-            at = U32(Stub, header + 20) + (config - start);
-    }
+    const size_t at = PeFileOffset(Stub, config, 64);
     REQUIRE(at != 0);
     CHECK(U32(Stub, at) >= 0x38);
     CHECK(U16(Stub, at + 0x36) == 0x0800);  // DependentLoadFlags: LOAD_LIBRARY_SEARCH_SYSTEM32
