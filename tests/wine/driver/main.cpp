@@ -605,21 +605,12 @@ int PointersScenario(const std::wstring &installer, const std::wstring &folder, 
     if (!done)
         return 1;
     bool ok = Expect(L"folder shown", ControlText(done, 10034), WindowsPath(folder));
-    auto focus = [&]() {
-        GUITHREADINFO info = {};
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(GetWindowThreadProcessId(done, nullptr), &info);
-        return info.hwndFocus;
-    };
-    if (focus() != Control(done, 2)) {
+    if (FocusOf(done) != Control(done, 2)) {
         Fail(L"Finish does not have the first focus");
         ok = false;
     }
-    PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 1);
-    PostMessageW(focus(), WM_KEYUP, VK_TAB, 0xC0000001);
-    Sleep(300);
-    WaitResponsive(done, kPageTimeout);
-    if (focus() != Control(done, 10035)) {
+    PressKey(done, VK_TAB);
+    if (FocusOf(done) != Control(done, 10035)) {
         Fail(L"the pointer settings button is not second in tab order");
         ok = false;
     }

@@ -232,36 +232,19 @@ int FocusDots(HWND list)
     return dots;
 }
 
-HWND FocusOf(HWND page)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    GetGUIThreadInfo(GetWindowThreadProcessId(page, nullptr), &info);
-    return info.hwndFocus;
-}
-
-void PressTab(HWND page)
-{
-    HWND focus = FocusOf(page);
-    PostMessageW(focus ? focus : page, WM_KEYDOWN, VK_TAB, 1);
-    PostMessageW(focus ? focus : page, WM_KEYUP, VK_TAB, 0xC0000001);
-    Sleep(300);
-    WaitResponsive(page, kPageTimeout);
-}
-
 // The list is the page's first stop for Tab: it shows where its caret is with a focus
 // rectangle once the keyboard is used, and none when the focus moves on. Tab goes round the
 // page's four stops (the list, About, Install, Cancel) and back.
 bool CheckListFocus(HWND page, HWND list)
 {
     bool ok = true;
-    PressTab(page);
+    PressKey(page, VK_TAB);
     if (FocusOf(page) == list)
-        PressTab(page);
+        PressKey(page, VK_TAB);
     Sleep(200);
     const int without = FocusDots(list);
     for (int n = 0; n < 3 && FocusOf(page) != list; ++n)
-        PressTab(page);
+        PressKey(page, VK_TAB);
     if (FocusOf(page) != list) {
         Fail(L"Tab does not come back to the list");
         return false;
@@ -661,7 +644,7 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
         // The list has the first focus and shows it round its first cell, which the picture
         // it is compared with has not: the focus moves on first.
         if (FocusOf(page) == list)
-            PressTab(page);
+            PressKey(page, VK_TAB);
         ok &= CheckCellPicture(list, options.cellPicture);
     }
     if (options.resources) {
