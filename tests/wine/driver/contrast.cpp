@@ -94,12 +94,9 @@ bool CheckNames(HWND list)
 int FindItem(HWND list, const std::wstring &name)
 {
     const LRESULT count = SendWithTimeout(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT item = 0; item < count; ++item) {
-        wchar_t text[600] = L"";
-        if (SendWithTimeout(list, LB_GETTEXTLEN, static_cast<WPARAM>(item), 0) < 600)
-            SendWithTimeout(list, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text));
-        if (std::wstring(text).compare(0, name.size() + 1, name + L" ") == 0 || text == name)
-            return static_cast<int>(item);
+    for (int item = 0; item < count; ++item) {
+        if (ItemNames(ItemText(list, item), name))
+            return item;
     }
     return -1;
 }

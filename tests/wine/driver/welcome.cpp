@@ -177,15 +177,10 @@ bool CheckProbeCell(HWND list, const ProbeImage &probe)
 bool CheckListForScreenReaders(HWND list, const std::wstring &firstName)
 {
     bool ok = true;
-    wchar_t item[600] = L"";
-    const LRESULT length = SendWithTimeout(list, LB_GETTEXTLEN, 0, 0);
-    if (length > 0 && length < 600)
-        SendWithTimeout(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
-    Print(L"first item's text " + Quote(item));
-    const std::wstring text = item;
+    const std::wstring text = ItemText(list, 0);
+    Print(L"first item's text " + Quote(text));
     // The kind follows the name where the language has kind texts (Chinese has none).
-    if (text != firstName &&
-        (text.compare(0, firstName.size() + 1, firstName + L" ") != 0 || text.size() < firstName.size() + 3)) {
+    if (!ItemNames(text, firstName) || (text != firstName && text.size() < firstName.size() + 3)) {
         Fail(L"the first item's text is not the cursor's name and kind: " + Quote(text));
         ok = false;
     }
