@@ -35,6 +35,10 @@
 #   wine-env.sh BUILD stop-all         stop every Wine of the build: BUILD/wine, slots, own
 #   wine-env.sh BUILD user-folder      print the Linux path of the prefix's user folder
 #   wine-env.sh BUILD unix-path WPATH  print the Linux path of a Windows path of the prefix
+#   wine-env.sh BUILD windows-path LINUX_PATH
+#                                      print the Windows path of an absolute Linux path: on C:
+#                                      below the prefix's drive_c, else on Z:, which shows the
+#                                      whole Linux file system
 #   wine-env.sh BUILD map-drive LETTER FOLDER
 #                                      make drive LETTER: of the prefix show the Linux FOLDER
 #                                      (any folder: a scratch folder, a small tmpfs, a
@@ -58,7 +62,8 @@ set -uo pipefail
 
 die() { echo "wine-env: $*" >&2; exit 2; }
 
-[ $# -ge 2 ] || die "usage: wine-env.sh BUILD start|stop|run|test|prepare|stop-all|user-folder|unix-path|map-drive|unmap-drive|dpi|status ..."
+[ $# -ge 2 ] || die "usage: wine-env.sh BUILD start|stop|run|test|prepare|stop-all|user-folder|"\
+"unix-path|windows-path|map-drive|unmap-drive|dpi|status ..."
 mkdir -p "$1" || die "cannot create $1"
 build=$(cd "$1" && pwd)
 shift
@@ -406,6 +411,20 @@ unix_path() {
   echo "${root%/}$rest"
 }
 
+# The reverse of unix_path for the prefix's own drives: C: is its drive_c, Z: is /.
+windows_path() {
+  local path=${1:-} drive_c="$prefix/drive_c"
+  [[ "$path" == /* ]] || die "windows-path: not an absolute Linux path: $path"
+  if [ "$path" = "$drive_c" ]; then
+    path='C:\'
+  elif [ "${path#"$drive_c"/}" != "$path" ]; then
+    path="C:/${path#"$drive_c"/}"
+  else
+    path="Z:$path"
+  fi
+  printf '%s\n' "${path//\//\\}"
+}
+
 # Checks a drive letter for map-drive and unmap-drive and prints the path of its link.
 drive_link() {
   local letter=${1,,}
@@ -582,6 +601,7 @@ case "$command" in
   stop-all) stop_all ;;
   user-folder) user_folder ;;
   unix-path) unix_path "$@" ;;
+  windows-path) windows_path "$@" ;;
   map-drive) map_drive "$@" ;;
   unmap-drive) unmap_drive "$@" ;;
   dpi) set_dpi "$@" ;;
