@@ -204,8 +204,7 @@ make_template() {
     export DISPLAY
     DISPLAY=$(cat "$display_file")
     set_managed N
-    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f \
-      >/dev/null 2>&1 </dev/null || die "cannot write the template's LogPixels"
+    write_logpixels 96 || die "cannot write the template's LogPixels"
     timeout 60 wineserver -w >/dev/null 2>&1 </dev/null
     stop >/dev/null
     grep -q '^"Managed"="N"' "$prefix/user.reg" && logpixels_is 96 \
@@ -235,6 +234,12 @@ set_dpi_offline() {
     { print }' "$prefix/user.reg" >"$prefix/user.reg.new" \
     && mv "$prefix/user.reg.new" "$prefix/user.reg" && logpixels_is "$1" \
     || die "cannot set $1 DPI in $prefix/user.reg"
+}
+
+# Sets the display's DPI through a running Wine: the wineserver takes it at its next start.
+write_logpixels() {
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    >/dev/null 2>&1 </dev/null
 }
 
 # Xvfb has no window manager: unmanaged windows get their caption and frame drawn by Wine
@@ -279,8 +284,7 @@ start() {
   if [ "$(desktop_logpixels | wc -l)" = 1 ]; then
     logpixels_is "$wanted_dpi" || set_dpi_offline "$wanted_dpi"
   elif [ "$wanted_dpi" != 96 ]; then
-    DISPLAY=$(cat "$display_file") timeout 60 wine reg add 'HKCU\Control Panel\Desktop' \
-      /v LogPixels /t REG_DWORD /d "$wanted_dpi" /f >/dev/null 2>&1 </dev/null || die "cannot set LogPixels"
+    DISPLAY=$(cat "$display_file") write_logpixels "$wanted_dpi" || die "cannot set LogPixels"
     timeout 60 wineserver -w >/dev/null 2>&1 </dev/null
   fi
   # wineserver puts itself in the background once its socket is ready.
@@ -375,11 +379,16 @@ run() {
   return $status
 }
 
-restart_server() {
+# Points wine at this Wine's prefix and display, which must be running.
+use_running() {
   our_xvfb_running && [ -f "$server_file" ] || die "not started: run 'wine-env.sh $build start' first"
   wine_environment
   export DISPLAY
   DISPLAY=$(cat "$display_file")
+}
+
+restart_server() {
+  use_running
   timeout 30 wineserver -k >/dev/null 2>&1 </dev/null
   timeout 30 wineserver -w >/dev/null 2>&1 </dev/null
   setsid wineserver -p >/dev/null 2>&1 </dev/null
@@ -388,10 +397,8 @@ restart_server() {
 
 set_dpi() {
   [[ "${1:-}" =~ ^[0-9]+$ ]] || die "usage: wine-env.sh BUILD dpi N"
-  our_xvfb_running && [ -f "$server_file" ] || die "not started: run 'wine-env.sh $build start' first"
-  wine_environment
-  DISPLAY=$(cat "$display_file") timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
-    /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null || die "cannot set LogPixels"
+  use_running
+  write_logpixels "$1" || die "cannot set LogPixels"
   restart_server
   echo "wine-env: $1 DPI"
 }
@@ -549,13 +556,18 @@ other_states() {
   done
 }
 
-# Stops every Wine of the build at once.
-stop_all() {
+# Stops the Wines whose folders come on standard input, one a line, all at once.
+stop_states() {
   local folder
   while IFS= read -r folder; do
     (use_state "$folder"; stop >/dev/null 2>&1) &
-  done < <(echo "$wine_root"; other_states)
+  done
   wait
+}
+
+# Stops every Wine of the build at once.
+stop_all() {
+  { echo "$wine_root"; other_states; } | stop_states
   echo "wine-env: stopped every Wine of $build"
 }
 
@@ -564,10 +576,7 @@ stop_all() {
 prepare() {
   make_template || die "cannot make the template prefix in $template"
   local folder discarded="$wine_root/discarded.$$"
-  while IFS= read -r folder; do
-    (use_state "$folder"; stop >/dev/null 2>&1) &
-  done < <(other_states)
-  wait
+  other_states | stop_states
   mkdir -p "$discarded" || die "cannot create $discarded"
   for folder in slots own; do
     [ -d "$wine_root/$folder" ] && { mv "$wine_root/$folder" "$discarded/" || die "cannot move $wine_root/$folder aside"; }
