@@ -67,34 +67,35 @@ if [ ${#generate[@]} -gt 0 ]; then
   locale-gen >/dev/null
 fi
 
-# Unpacks a Debian source package's upstream tarball into .deps/DIR, unless FILE is there.
-fetch_source() {  # SOURCE-PACKAGE DIR FILE
-  local package=$1 dir=$2 check=$3
-  [ -f "$deps/$dir/$check" ] && return 0
+# Unpacks a Debian source package's upstream tarball into .deps/PACKAGE, unless FILE is there.
+fetch_source() {  # SOURCE-PACKAGE FILE
+  local package=$1 check=$2 dir=$deps/$1
+  [ -f "$dir/$check" ] && return 0
   echo "setup: fetching $package sources"
-  rm -rf "${deps:?}/$dir" "$deps/$dir-download"
-  mkdir -p "$deps/$dir-download"
+  rm -rf "${deps:?}/$package" "$dir-download"
+  mkdir -p "$dir-download"
   # A security mirror may list a newer source than it serves: try each listed version.
   local got= v
   for v in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -ru); do
-    if (cd "$deps/$dir-download" && apt-get source --download-only -qq "$package=$v" >/dev/null 2>&1); then
+    if (cd "$dir-download" &&
+        apt-get source --download-only -qq "$package=$v" >/dev/null 2>&1); then
       got=$v; break
     fi
-    rm -f "$deps/$dir-download"/*
+    rm -f "$dir-download"/*
   done
   [ -n "$got" ] || { echo "setup: could not fetch $package's source package" >&2; exit 1; }
   local tarball
-  tarball=$(ls "$deps/$dir-download/${package}_"*.orig.tar.* | head -n 1)
-  mkdir -p "$deps/$dir"
-  tar -xf "$tarball" -C "$deps/$dir" --strip-components=1
-  rm -rf "$deps/$dir-download"
+  tarball=$(ls "$dir-download/${package}_"*.orig.tar.* | head -n 1)
+  mkdir -p "$dir"
+  tar -xf "$tarball" -C "$dir" --strip-components=1
+  rm -rf "$dir-download"
 }
 
 # The stub's inflate is built from zlib's sources. pointwright.exe packs with the same
 # libdeflate and zopfli as the native pointwright, built from theirs (Debian has them for
 # the native build alone), so that both make the same bytes. Debian's own patches to these
 # two touch only other platforms and zopflipng, so the upstream tarballs are what Debian builds.
-fetch_source zlib zlib inflate.c
-fetch_source libdeflate libdeflate lib/deflate_compress.c
-fetch_source zopfli zopfli src/zopfli/deflate.c
+fetch_source zlib inflate.c
+fetch_source libdeflate lib/deflate_compress.c
+fetch_source zopfli src/zopfli/deflate.c
 echo "setup: done"

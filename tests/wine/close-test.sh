@@ -22,7 +22,7 @@ documents="$("$env" "$build" user-folder)/Documents"
 for when in copy quit; do
   target="$documents/close-test-$when"
   rm -rf "$target"
-  run "$when" "C:$(echo "${target#*/drive_c}" | tr / '\\')" 300 || status=1
+  run "$when" "$("$env" "$build" windows-path "$target")" 300 || status=1
   rm -rf "$target"
 done
 exit $status

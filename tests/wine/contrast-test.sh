@@ -30,11 +30,12 @@ reg() { "$env" "$build" run reg "$@" >/dev/null 2>&1; }
 
 # What the prefix has now, to be put back.
 rm -f "$work/colours.reg" "$work/themes.reg"
-reg export "$colours" 'Z:'"${work//\//\\}"'\colours.reg' /y || { echo "FAIL: cannot save the colours"; exit 1; }
-reg export "$themes" 'Z:'"${work//\//\\}"'\themes.reg' /y || { echo "FAIL: cannot save the theme"; exit 1; }
+saved=$("$env" "$build" windows-path "$work")
+reg export "$colours" "$saved\\colours.reg" /y || { echo "FAIL: cannot save the colours"; exit 1; }
+reg export "$themes" "$saved\\themes.reg" /y || { echo "FAIL: cannot save the theme"; exit 1; }
 restore() {
-  reg import 'Z:'"${work//\//\\}"'\colours.reg'
-  reg import 'Z:'"${work//\//\\}"'\themes.reg'
+  reg import "$saved\\colours.reg"
+  reg import "$saved\\themes.reg"
   "$env" "$build" restart-server
 }
 trap restore EXIT

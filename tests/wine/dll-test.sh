@@ -33,11 +33,12 @@ cleanup() {
   rm -rf "$folder"
 }
 trap cleanup EXIT
-"$env" "$build" run regedit /S "$(echo "Z:$work/overrides.reg" | tr / '\\')" >/dev/null 2>&1 ||
+overrides=$("$env" "$build" windows-path "$work/overrides.reg")
+"$env" "$build" run regedit /S "$overrides" >/dev/null 2>&1 ||
   { echo "FAIL: cannot set the DLL overrides"; exit 1; }
 
 status=0
-windows_folder="C:$(echo "${folder#*/drive_c}" | tr / '\\')"
+windows_folder=$("$env" "$build" windows-path "$folder")
 "$env" "$build" run --locale en_US.UTF-8 "$driver" walk "$windows_folder\\$program" --browse || status=1
 for name in $names; do
   if [ -e "$folder/$name.dll.loaded" ]; then

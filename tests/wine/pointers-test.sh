@@ -19,4 +19,4 @@ cp "$driver" "$control" || { echo "FAIL: cannot replace $control"; exit 1; }
 target="$("$env" "$build" user-folder)/Documents/pointers-test"
 rm -rf "$target"
 "$env" "$build" run --locale en_US.UTF-8 "$driver" pointers "$packages/plain.exe" \
-  "C:$(echo "${target#*/drive_c}" | tr / '\\')" "$work/started.log"
+  "$("$env" "$build" windows-path "$target")" "$work/started.log"

@@ -10,11 +10,13 @@
 # back byte for byte.
 set -uo pipefail
 
-build=$1 exe=$2 pointwright=$3 stub=$4 corpus=${5:-} artgen=${6:-}
+fail() { echo "FAIL: $*"; exit 1; }
+[ $# -ge 6 ] ||
+  fail "usage: pointwright-exe-test.sh BUILD POINTWRIGHT_EXE POINTWRIGHT STUB CORPUS ARTGEN"
+build=$1 exe=$2 pointwright=$3 stub=$4 corpus=$5 artgen=$6
 here=$(cd "$(dirname "$0")" && pwd)
 env="$here/wine-env.sh"
 work="$build/wine/pointwright-exe"
-fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/cursors"
 cp "$build"/sample/*.cur "$build"/sample/*.ani "$work/cursors/"

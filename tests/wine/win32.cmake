@@ -47,10 +47,11 @@ add_executable(race-check ${WINE_TESTS_DIR}/files/race_check.cpp
 target_include_directories(race-check PRIVATE ${FERNHOLD_ROOT})
 target_link_options(race-check PRIVATE -static -static-libgcc -static-libstdc++)
 
-# A cursor file whose close fails: the stub's own source, with this program's import of
+# A cursor file whose close fails: the stub's own sources, with this program's import of
 # CloseHandle pointed at one that reports a write error.
 add_executable(close-check ${WINE_TESTS_DIR}/files/close_check.cpp
   ${FERNHOLD_ROOT}/install/fresh_file_win32.cpp
+  ${FERNHOLD_ROOT}/install/folders_win32.cpp
   ${FERNHOLD_ROOT}/install/unique_name.cpp
   ${FERNHOLD_ROOT}/package/names.cpp)
 target_include_directories(close-check PRIVATE ${FERNHOLD_ROOT})

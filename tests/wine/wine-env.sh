@@ -35,6 +35,10 @@
 #   wine-env.sh BUILD stop-all         stop every Wine of the build: BUILD/wine, slots, own
 #   wine-env.sh BUILD user-folder      print the Linux path of the prefix's user folder
 #   wine-env.sh BUILD unix-path WPATH  print the Linux path of a Windows path of the prefix
+#   wine-env.sh BUILD windows-path LINUX_PATH
+#                                      print the Windows path of an absolute Linux path: on C:
+#                                      below the prefix's drive_c, else on Z:, which shows the
+#                                      whole Linux file system
 #   wine-env.sh BUILD map-drive LETTER FOLDER
 #                                      make drive LETTER: of the prefix show the Linux FOLDER
 #                                      (any folder: a scratch folder, a small tmpfs, a
@@ -58,7 +62,8 @@ set -uo pipefail
 
 die() { echo "wine-env: $*" >&2; exit 2; }
 
-[ $# -ge 2 ] || die "usage: wine-env.sh BUILD start|stop|run|test|prepare|stop-all|user-folder|unix-path|map-drive|unmap-drive|dpi|status ..."
+[ $# -ge 2 ] || die "usage: wine-env.sh BUILD start|stop|run|test|prepare|stop-all|user-folder|"\
+"unix-path|windows-path|map-drive|unmap-drive|dpi|status ..."
 mkdir -p "$1" || die "cannot create $1"
 build=$(cd "$1" && pwd)
 shift
@@ -199,8 +204,7 @@ make_template() {
     export DISPLAY
     DISPLAY=$(cat "$display_file")
     set_managed N
-    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f \
-      >/dev/null 2>&1 </dev/null || die "cannot write the template's LogPixels"
+    write_logpixels 96 || die "cannot write the template's LogPixels"
     timeout 60 wineserver -w >/dev/null 2>&1 </dev/null
     stop >/dev/null
     grep -q '^"Managed"="N"' "$prefix/user.reg" && logpixels_is 96 \
@@ -230,6 +234,12 @@ set_dpi_offline() {
     { print }' "$prefix/user.reg" >"$prefix/user.reg.new" \
     && mv "$prefix/user.reg.new" "$prefix/user.reg" && logpixels_is "$1" \
     || die "cannot set $1 DPI in $prefix/user.reg"
+}
+
+# Sets the display's DPI through a running Wine: the wineserver takes it at its next start.
+write_logpixels() {
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    >/dev/null 2>&1 </dev/null
 }
 
 # Xvfb has no window manager: unmanaged windows get their caption and frame drawn by Wine
@@ -274,8 +284,7 @@ start() {
   if [ "$(desktop_logpixels | wc -l)" = 1 ]; then
     logpixels_is "$wanted_dpi" || set_dpi_offline "$wanted_dpi"
   elif [ "$wanted_dpi" != 96 ]; then
-    DISPLAY=$(cat "$display_file") timeout 60 wine reg add 'HKCU\Control Panel\Desktop' \
-      /v LogPixels /t REG_DWORD /d "$wanted_dpi" /f >/dev/null 2>&1 </dev/null || die "cannot set LogPixels"
+    DISPLAY=$(cat "$display_file") write_logpixels "$wanted_dpi" || die "cannot set LogPixels"
     timeout 60 wineserver -w >/dev/null 2>&1 </dev/null
   fi
   # wineserver puts itself in the background once its socket is ready.
@@ -370,11 +379,16 @@ run() {
   return $status
 }
 
-restart_server() {
+# Points wine at this Wine's prefix and display, which must be running.
+use_running() {
   our_xvfb_running && [ -f "$server_file" ] || die "not started: run 'wine-env.sh $build start' first"
   wine_environment
   export DISPLAY
   DISPLAY=$(cat "$display_file")
+}
+
+restart_server() {
+  use_running
   timeout 30 wineserver -k >/dev/null 2>&1 </dev/null
   timeout 30 wineserver -w >/dev/null 2>&1 </dev/null
   setsid wineserver -p >/dev/null 2>&1 </dev/null
@@ -383,10 +397,8 @@ restart_server() {
 
 set_dpi() {
   [[ "${1:-}" =~ ^[0-9]+$ ]] || die "usage: wine-env.sh BUILD dpi N"
-  our_xvfb_running && [ -f "$server_file" ] || die "not started: run 'wine-env.sh $build start' first"
-  wine_environment
-  DISPLAY=$(cat "$display_file") timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
-    /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null || die "cannot set LogPixels"
+  use_running
+  write_logpixels "$1" || die "cannot set LogPixels"
   restart_server
   echo "wine-env: $1 DPI"
 }
@@ -404,6 +416,20 @@ unix_path() {
   local rest=${path:2}
   rest=${rest//\\//}
   echo "${root%/}$rest"
+}
+
+# The reverse of unix_path for the prefix's own drives: C: is its drive_c, Z: is /.
+windows_path() {
+  local path=${1:-} drive_c="$prefix/drive_c"
+  [[ "$path" == /* ]] || die "windows-path: not an absolute Linux path: $path"
+  if [ "$path" = "$drive_c" ]; then
+    path='C:\'
+  elif [ "${path#"$drive_c"/}" != "$path" ]; then
+    path="C:/${path#"$drive_c"/}"
+  else
+    path="Z:$path"
+  fi
+  printf '%s\n' "${path//\//\\}"
 }
 
 # Checks a drive letter for map-drive and unmap-drive and prints the path of its link.
@@ -530,13 +556,18 @@ other_states() {
   done
 }
 
-# Stops every Wine of the build at once.
-stop_all() {
+# Stops the Wines whose folders come on standard input, one a line, all at once.
+stop_states() {
   local folder
   while IFS= read -r folder; do
     (use_state "$folder"; stop >/dev/null 2>&1) &
-  done < <(echo "$wine_root"; other_states)
+  done
   wait
+}
+
+# Stops every Wine of the build at once.
+stop_all() {
+  { echo "$wine_root"; other_states; } | stop_states
   echo "wine-env: stopped every Wine of $build"
 }
 
@@ -545,10 +576,7 @@ stop_all() {
 prepare() {
   make_template || die "cannot make the template prefix in $template"
   local folder discarded="$wine_root/discarded.$$"
-  while IFS= read -r folder; do
-    (use_state "$folder"; stop >/dev/null 2>&1) &
-  done < <(other_states)
-  wait
+  other_states | stop_states
   mkdir -p "$discarded" || die "cannot create $discarded"
   for folder in slots own; do
     [ -d "$wine_root/$folder" ] && { mv "$wine_root/$folder" "$discarded/" || die "cannot move $wine_root/$folder aside"; }
@@ -582,6 +610,7 @@ case "$command" in
   stop-all) stop_all ;;
   user-folder) user_folder ;;
   unix-path) unix_path "$@" ;;
+  windows-path) windows_path "$@" ;;
   map-drive) map_drive "$@" ;;
   unmap-drive) unmap_drive "$@" ;;
   dpi) set_dpi "$@" ;;

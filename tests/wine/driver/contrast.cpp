@@ -1,5 +1,6 @@
 #include "contrast.h"
 
+#include "fit.h"
 #include "pages.h"
 
 #include <cstdlib>
@@ -93,12 +94,9 @@ bool CheckNames(HWND list)
 int FindItem(HWND list, const std::wstring &name)
 {
     const LRESULT count = SendWithTimeout(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT item = 0; item < count; ++item) {
-        wchar_t text[600] = L"";
-        if (SendWithTimeout(list, LB_GETTEXTLEN, static_cast<WPARAM>(item), 0) < 600)
-            SendWithTimeout(list, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text));
-        if (std::wstring(text).compare(0, name.size() + 1, name + L" ") == 0 || text == name)
-            return static_cast<int>(item);
+    for (int item = 0; item < count; ++item) {
+        if (ItemNames(ItemText(list, item), name))
+            return item;
     }
     return -1;
 }
@@ -140,19 +138,10 @@ bool CheckInvertingOver(HWND list, int item, COLORREF window, const wchar_t *whe
 // the installer, by fit-probe.dll hooked into its thread.
 bool CheckColourSwitch(HWND page, HWND list, int item)
 {
-    wchar_t self[MAX_PATH] = L"";
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring probe = self;
-    probe = probe.substr(0, probe.find_last_of(L'\\') + 1) + L"fit-probe.dll";
-    HMODULE module = LoadLibraryW(probe.c_str());
-    HOOKPROC procedure = module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void *>(
-                                      GetProcAddress(module, "FitProbeHook")))
-                                : nullptr;
-    HHOOK hook = procedure ? SetWindowsHookExW(WH_CALLWNDPROC, procedure, module,
-                                               GetWindowThreadProcessId(page, nullptr))
-                           : nullptr;
+    const FitProbe probe = LoadFitProbe();
+    HHOOK hook = HookFitProbe(probe, page);
     if (!hook) {
-        Fail(L"cannot hook " + probe + L" into the installer");
+        Fail(L"cannot hook " + probe.path + L" into the installer");
         return false;
     }
     const UINT message = RegisterWindowMessageW(L"FernholdSetColours");

@@ -321,6 +321,20 @@ LRESULT SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return static_cast<LRESULT>(result);
 }
 
+std::wstring ItemText(HWND list, int item)
+{
+    wchar_t text[600] = L"";
+    const LRESULT length = SendWithTimeout(list, LB_GETTEXTLEN, static_cast<WPARAM>(item), 0);
+    if (length > 0 && length < 600)
+        SendWithTimeout(list, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+bool ItemNames(const std::wstring &text, const std::wstring &name)
+{
+    return text == name || text.compare(0, name.size() + 1, name + L" ") == 0;
+}
+
 bool SetText(HWND dialog, int id, const std::wstring &text)
 {
     HWND control = Control(dialog, id);

@@ -81,6 +81,11 @@ bool Usable(HWND control);               // visible and enabled
 // A message sent with a time-out: its answer, or -1 when the window does not answer.
 LRESULT SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The text of a list box's item; empty when it does not answer or the text is too long.
+std::wstring ItemText(HWND list, int item);
+// A welcome list item's text is the cursor's name alone, or the name, a space and its kind.
+bool ItemNames(const std::wstring &text, const std::wstring &name);
+
 // Replaces a control's text (WM_SETTEXT), as typing it would.
 bool SetText(HWND dialog, int id, const std::wstring &text);
 

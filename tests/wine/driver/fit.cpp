@@ -6,6 +6,28 @@
 
 namespace driver {
 
+FitProbe LoadFitProbe()
+{
+    FitProbe probe;
+    wchar_t self[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    probe.path = self;
+    probe.path = probe.path.substr(0, probe.path.find_last_of(L'\\') + 1) + L"fit-probe.dll";
+    probe.module = LoadLibraryW(probe.path.c_str());
+    if (probe.module)
+        probe.procedure = reinterpret_cast<HOOKPROC>(
+            reinterpret_cast<void *>(GetProcAddress(probe.module, "FitProbeHook")));
+    return probe;
+}
+
+HHOOK HookFitProbe(const FitProbe &probe, HWND page)
+{
+    if (!probe.procedure)
+        return nullptr;
+    return SetWindowsHookExW(WH_CALLWNDPROC, probe.procedure, probe.module,
+                             GetWindowThreadProcessId(page, nullptr));
+}
+
 namespace {
 
 class FitRun {
@@ -15,14 +37,9 @@ public:
     bool Start(const std::wstring &installer, const std::wstring &shots)
     {
         shots_ = shots;
-        wchar_t self[MAX_PATH] = L"";
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring probe = self;
-        probe = probe.substr(0, probe.find_last_of(L'\\') + 1) + L"fit-probe.dll";
-        probe_ = LoadLibraryW(probe.c_str());
-        hookProcedure_ = probe_ ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void *>(GetProcAddress(probe_, "FitProbeHook"))) : nullptr;
-        if (!hookProcedure_) {
-            Fail(L"cannot load " + probe);
+        probe_ = LoadFitProbe();
+        if (!probe_.procedure) {
+            Fail(L"cannot load " + probe_.path);
             return false;
         }
         return process_.Start(installer);
@@ -118,8 +135,7 @@ private:
     {
         if (hook_)
             return;
-        hook_ = SetWindowsHookExW(WH_CALLWNDPROC, hookProcedure_, probe_,
-                                  GetWindowThreadProcessId(page, nullptr));
+        hook_ = HookFitProbe(probe_, page);
         if (!hook_) {
             Fail(L"cannot hook the installer's thread: error " + std::to_wstring(GetLastError()));
             ok = false;
@@ -187,8 +203,7 @@ private:
     }
 
     Process process_;
-    HMODULE probe_ = nullptr;
-    HOOKPROC hookProcedure_ = nullptr;
+    FitProbe probe_;
     HHOOK hook_ = nullptr;
     std::wstring shots_;
     int shotCount_ = 0;

@@ -3,10 +3,23 @@
 #ifndef FERNHOLD_TESTS_DRIVER_FIT_H
 #define FERNHOLD_TESTS_DRIVER_FIT_H
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
 namespace driver {
+
+// fit-probe.dll, loaded from beside the driver: its hook procedure works inside the
+// installer's thread once hooked there.
+struct FitProbe {
+    std::wstring path;
+    HMODULE module = nullptr;
+    HOOKPROC procedure = nullptr; // null when the library or its hook cannot be loaded
+};
+FitProbe LoadFitProbe();
+// Hooks the probe into the thread of `page` (WH_CALLWNDPROC); null on failure.
+HHOOK HookFitProbe(const FitProbe &probe, HWND page);
 
 // fernhold-driver fit PACKAGES [SHOTS]
 // Runs PACKAGES\fit.exe once through the welcome page, the about box, the information,

@@ -489,6 +489,18 @@ int CountFiles(const std::wstring &folder)
     return count;
 }
 
+// Every other pixel of the row through the middle of a page's heading (10013) on the screen:
+// it changes when the next page has painted its own heading.
+std::vector<COLORREF> HeadingRow(HWND page)
+{
+    RECT heading;
+    GetWindowRect(Control(page, 10013), &heading);
+    std::vector<COLORREF> pixels;
+    for (int x = heading.left; x < heading.right; x += 2)
+        pixels.push_back(ScreenPixel(x, (heading.top + heading.bottom) / 2));
+    return pixels;
+}
+
 // What another program may send the host window at any time: a step command while a page is
 // open (no second page may open inside it), a close on the welcome page with the about box
 // open (both go, the program ends with 0), and a close or a WM_QUIT in the middle of a copy
@@ -531,13 +543,7 @@ int CloseScenario(const std::wstring &installer, const std::wstring &when, const
     HWND choose = NextPage(process, page, L"CHOOSEFOLDER");
     if (!choose || !SetText(choose, 10014, WindowsPath(folder)))
         return 1;
-    std::vector<COLORREF> headingPixels;
-    {
-        RECT heading;
-        GetWindowRect(Control(choose, 10013), &heading);
-        for (int x = heading.left; x < heading.right; x += 2)
-            headingPixels.push_back(ScreenPixel(x, (heading.top + heading.bottom) / 2));
-    }
+    const std::vector<COLORREF> before = HeadingRow(choose);
     const ULONGLONG next = GetTickCount64();
     if (!Click(choose, 1))
         return 1;
@@ -545,20 +551,9 @@ int CloseScenario(const std::wstring &installer, const std::wstring &when, const
     if (!copy)
         return 1;
     Print(L"copy page shown " + std::to_wstring(GetTickCount64() - next) + L" ms after Next");
-    {
-        RECT heading;
-        GetWindowRect(Control(copy, 10013), &heading);
-        auto sample = [&]() {
-            std::vector<COLORREF> pixels;
-            for (int x = heading.left; x < heading.right; x += 2)
-                pixels.push_back(ScreenPixel(x, (heading.top + heading.bottom) / 2));
-            return pixels;
-        };
-        const std::vector<COLORREF> before = headingPixels;
-        while (sample() == before && GetTickCount64() - next < 10000)
-            Sleep(5);
-        Print(L"copy page painted " + std::to_wstring(GetTickCount64() - next) + L" ms after Next");
-    }
+    while (HeadingRow(copy) == before && GetTickCount64() - next < 10000)
+        Sleep(5);
+    Print(L"copy page painted " + std::to_wstring(GetTickCount64() - next) + L" ms after Next");
     Sleep(150);
     PostMessageW(host, when == L"quit" ? WM_QUIT : WM_CLOSE, 0, 0);
     Print(when == L"quit" ? L"posted WM_QUIT during the copy" : L"closed the host window during the copy");
@@ -605,21 +600,12 @@ int PointersScenario(const std::wstring &installer, const std::wstring &folder, 
     if (!done)
         return 1;
     bool ok = Expect(L"folder shown", ControlText(done, 10034), WindowsPath(folder));
-    auto focus = [&]() {
-        GUITHREADINFO info = {};
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(GetWindowThreadProcessId(done, nullptr), &info);
-        return info.hwndFocus;
-    };
-    if (focus() != Control(done, 2)) {
+    if (FocusOf(done) != Control(done, 2)) {
         Fail(L"Finish does not have the first focus");
         ok = false;
     }
-    PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 1);
-    PostMessageW(focus(), WM_KEYUP, VK_TAB, 0xC0000001);
-    Sleep(300);
-    WaitResponsive(done, kPageTimeout);
-    if (focus() != Control(done, 10035)) {
+    PressKey(done, VK_TAB);
+    if (FocusOf(done) != Control(done, 10035)) {
         Fail(L"the pointer settings button is not second in tab order");
         ok = false;
     }

@@ -121,4 +121,21 @@ std::wstring FileNameOf(const std::wstring &caption)
     return out.empty() ? L"page" : out.substr(0, 60);
 }
 
+HWND FocusOf(HWND page)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(page, nullptr), &info);
+    return info.hwndFocus;
+}
+
+void PressKey(HWND page, WPARAM key)
+{
+    HWND focus = FocusOf(page);
+    PostMessageW(focus ? focus : page, WM_KEYDOWN, key, 1);
+    PostMessageW(focus ? focus : page, WM_KEYUP, key, 0xC0000001);
+    Sleep(300);
+    WaitResponsive(page, kPageTimeout);
+}
+
 } // namespace driver

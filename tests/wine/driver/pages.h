@@ -27,6 +27,11 @@ bool CheckCentred(HWND page);
 bool CheckChrome(HWND page);
 // A file name made of a caption.
 std::wstring FileNameOf(const std::wstring &caption);
+// The control that has the keyboard focus on the page's thread, or null.
+HWND FocusOf(HWND page);
+// A key as the user presses it: to the control with the focus (else the page), through the
+// page's loop; returns once the page answers again.
+void PressKey(HWND page, WPARAM key);
 
 } // namespace driver
 

@@ -274,30 +274,12 @@ public:
         }
     }
 
-    HWND Focus(HWND page)
-    {
-        GUITHREADINFO info = {};
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(GetWindowThreadProcessId(page, nullptr), &info);
-        return info.hwndFocus;
-    }
-
     void ExpectFocus(HWND page, int id)
     {
-        if (page && Focus(page) != Control(page, id)) {
+        if (page && FocusOf(page) != Control(page, id)) {
             Fail(L"the focus is not on " + std::to_wstring(id));
             ok = false;
         }
-    }
-
-    // A key as the user presses it: to the control with the focus, through the page's loop.
-    void Key(HWND page, WPARAM key)
-    {
-        HWND focus = Focus(page);
-        PostMessageW(focus ? focus : page, WM_KEYDOWN, key, 1);
-        PostMessageW(focus ? focus : page, WM_KEYUP, key, 0xC0000001);
-        Sleep(300);
-        WaitResponsive(page, kPageTimeout);
     }
 
     // Alt and the access key of control `id` (the letter after the "&" of its text, or of the
@@ -315,7 +297,7 @@ public:
             ok = false;
             return false;
         }
-        HWND focus = Focus(page);
+        HWND focus = FocusOf(page);
         // Bit 29: Alt is down.
         PostMessageW(focus ? focus : page, WM_SYSCHAR, text[mark + 1], 0x20000001);
         Sleep(300);
@@ -615,7 +597,7 @@ int TourScenario(const std::vector<std::wstring> &arguments)
             tour.ExpectText(page, 10010, PackageText(L"Licence"));
             tour.ExpectState(page, false);
             tour.ExpectFocus(page, 10012);
-            tour.Key(page, VK_RETURN);
+            PressKey(page, VK_RETURN);
             tour.ExpectStays(page, L"Enter with the box clear");
             PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             tour.ExpectStays(page, L"a Next command with the box clear");
@@ -719,7 +701,7 @@ int TourScenario(const std::vector<std::wstring> &arguments)
             tour.ExpectStays(page, L"Alt and the website key");
             tour.ExpectOpened({L"http://www.example.org/cursors"});
             if (page)
-                tour.Key(page, VK_ESCAPE);
+                PressKey(page, VK_ESCAPE);
             tour.Gone(page);
             tour.Finish(done);
         }
@@ -772,7 +754,7 @@ int TourScenario(const std::vector<std::wstring> &arguments)
                 tour.ok = false;
             } else {
                 WaitResponsive(about, kPageTimeout);
-                tour.Key(about, VK_ESCAPE);
+                PressKey(about, VK_ESCAPE);
                 WaitGone(about, kPageTimeout);
             }
             tour.LeaveByKey(page, 1);
@@ -810,7 +792,7 @@ int TourScenario(const std::vector<std::wstring> &arguments)
             // Finish has the first focus: Enter finishes rather than opening the website.
             tour.ExpectFocus(page, 2);
             if (page)
-                tour.Key(page, VK_RETURN);
+                PressKey(page, VK_RETURN);
             tour.Gone(page);
             tour.ExpectOpened({});
             tour.Finish(done);

@@ -177,15 +177,10 @@ bool CheckProbeCell(HWND list, const ProbeImage &probe)
 bool CheckListForScreenReaders(HWND list, const std::wstring &firstName)
 {
     bool ok = true;
-    wchar_t item[600] = L"";
-    const LRESULT length = SendWithTimeout(list, LB_GETTEXTLEN, 0, 0);
-    if (length > 0 && length < 600)
-        SendWithTimeout(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
-    Print(L"first item's text " + Quote(item));
-    const std::wstring text = item;
+    const std::wstring text = ItemText(list, 0);
+    Print(L"first item's text " + Quote(text));
     // The kind follows the name where the language has kind texts (Chinese has none).
-    if (text != firstName &&
-        (text.compare(0, firstName.size() + 1, firstName + L" ") != 0 || text.size() < firstName.size() + 3)) {
+    if (!ItemNames(text, firstName) || (text != firstName && text.size() < firstName.size() + 3)) {
         Fail(L"the first item's text is not the cursor's name and kind: " + Quote(text));
         ok = false;
     }
@@ -232,36 +227,19 @@ int FocusDots(HWND list)
     return dots;
 }
 
-HWND FocusOf(HWND page)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    GetGUIThreadInfo(GetWindowThreadProcessId(page, nullptr), &info);
-    return info.hwndFocus;
-}
-
-void PressTab(HWND page)
-{
-    HWND focus = FocusOf(page);
-    PostMessageW(focus ? focus : page, WM_KEYDOWN, VK_TAB, 1);
-    PostMessageW(focus ? focus : page, WM_KEYUP, VK_TAB, 0xC0000001);
-    Sleep(300);
-    WaitResponsive(page, kPageTimeout);
-}
-
 // The list is the page's first stop for Tab: it shows where its caret is with a focus
 // rectangle once the keyboard is used, and none when the focus moves on. Tab goes round the
 // page's four stops (the list, About, Install, Cancel) and back.
 bool CheckListFocus(HWND page, HWND list)
 {
     bool ok = true;
-    PressTab(page);
+    PressKey(page, VK_TAB);
     if (FocusOf(page) == list)
-        PressTab(page);
+        PressKey(page, VK_TAB);
     Sleep(200);
     const int without = FocusDots(list);
     for (int n = 0; n < 3 && FocusOf(page) != list; ++n)
-        PressTab(page);
+        PressKey(page, VK_TAB);
     if (FocusOf(page) != list) {
         Fail(L"Tab does not come back to the list");
         return false;
@@ -661,7 +639,7 @@ int WelcomeScenario(const std::vector<std::wstring> &arguments)
         // The list has the first focus and shows it round its first cell, which the picture
         // it is compared with has not: the focus moves on first.
         if (FocusOf(page) == list)
-            PressTab(page);
+            PressKey(page, VK_TAB);
         ok &= CheckCellPicture(list, options.cellPicture);
     }
     if (options.resources) {

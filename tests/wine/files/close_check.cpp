@@ -9,6 +9,7 @@
 #include "install/files.h"
 #include "install/fresh_file.h"
 #include "tests/wine/common/console.h"
+#include "tests/wine/common/is_file.h"
 
 #include <windows.h>
 
@@ -63,19 +64,7 @@ bool HookCloseHandle()
     return false;
 }
 
-bool IsFile(const std::string &path)
-{
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace
-
-// Every name is free: the cases use names of their own.
-bool FileExists(const char *path)
-{
-    return IsFile(path);
-}
 
 int main(int argc, char **argv)
 {

@@ -10,6 +10,7 @@
 // Prints one line per case and exits 0 when every case passes, 1 otherwise.
 #include "install/files.h"
 #include "tests/wine/common/console.h"
+#include "tests/wine/common/is_file.h"
 
 #include <windows.h>
 
@@ -35,12 +36,6 @@ void Report(const std::string &name, const std::string &problem)
 }
 
 // What stands at a path, asked without the code under test.
-bool IsFile(const std::string &path)
-{
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool IsFolder(const std::string &path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
